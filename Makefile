@@ -1,0 +1,19 @@
+# The two everyday commands; both install what is missing first.
+.PHONY: demo test fuzz deps clean
+
+deps:
+	@bash scripts/install-deps.sh
+
+demo: deps
+	@bash scripts/demo.sh
+
+test: deps
+	@bash scripts/test-all.sh
+
+# make fuzz SECONDS=600
+SECONDS ?= 60
+fuzz: deps
+	@bash scripts/fuzz.sh $(SECONDS)
+
+clean:
+	rm -rf build

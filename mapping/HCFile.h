@@ -1,0 +1,25 @@
+// An owned file handle; the file is open for one load or save only.
+#pragma once
+#include <windows.h>
+
+// Base with no data: construction and destruction do nothing.
+class HCHeapLocal {};
+
+class HCFile : public HCHeapLocal {
+ public:
+  HCFile() {}
+  ~HCFile() { Close(); }
+  HCFile(const HCFile&) = delete;
+  HCFile& operator=(const HCFile&) = delete;
+
+  // CreateFileW with these arguments. On failure the handle held before stays held.
+  int Open(const WCHAR* name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security, DWORD disposition,
+           DWORD flags, HANDLE templateFile);
+  void Close();
+  // One call for all `count` bytes; 1 only when all of them were transferred.
+  int Read(void* buffer, DWORD count);
+  int Write(const void* buffer, DWORD count);
+  bool IsOpen() const { return handle != INVALID_HANDLE_VALUE; }
+
+  HANDLE handle = INVALID_HANDLE_VALUE;
+};

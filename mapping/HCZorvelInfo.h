@@ -1,0 +1,27 @@
+// The live mapping table with its defaults and its settings file.
+#pragma once
+#include <windows.h>
+
+#include "mapping/HCFile.h"
+#include "mapping/MappingTable.h"
+
+class HCZorvelInfo {
+ public:
+  HCZorvelInfo() { SetDefault(); }
+  virtual ~HCZorvelInfo() {}
+
+  void SetDefault();
+  void ClearStamps();
+  // Header and table through an open file; 1 or 0. A read that fails leaves the table as it was.
+  int ReadFrom(HCFile& file);
+  int WriteTo(HCFile& file);
+  // Reads the file into this table, all or nothing; 1 or 0.
+  int LoadFile(const WCHAR* path);
+  // Reads the file aside and copies it over this table only when all of it was good.
+  int ReplaceFromFile(const WCHAR* path);
+  // Writes a temporary file beside `path` and moves it over `path` once complete,
+  // so a failure at any point leaves the previous file as it was.
+  int SaveFile(const WCHAR* path);
+
+  MappingTable table;
+};

@@ -1,0 +1,53 @@
+// The mapping table: a file format, so every offset below is fixed.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+const int kInputCount = 20;
+
+// One input's mapping. The first ten fields are settings, the last three the
+// engine's runtime stamps (timeGetTime readings, 0 = not set).
+struct MappingEntry {
+  int32_t type;
+  int32_t keyCode;  // only the low byte is a key; the rest travels as found
+  int32_t moveAmount;
+  int32_t posX;
+  int32_t posY;
+  int32_t mode;
+  int32_t pressTime;
+  int32_t releaseTime;
+  int32_t rapidFire;
+  int32_t rapidInterval;
+  uint32_t pressStamp;
+  uint32_t releaseStamp;
+  uint32_t fireStamp;
+};
+
+struct MappingTable {
+  int32_t deviceIndex;
+  int32_t pollInterval;
+  MappingEntry entries[kInputCount];  // entry i belongs to bit i of the input mask
+};
+
+// Header of the settings file; the table follows at offset 16.
+struct SettingsHeader {
+  uint16_t magic;       // "ZV"
+  uint16_t headerSize;  // 16
+  uint32_t tableSize;   // 1048
+  uint16_t formatVersion[4];  // UTF-16 "1.0" and a zero
+};
+
+const uint16_t kSettingsMagic = 0x565A;
+const uint32_t kSettingsTableSize = 1048;
+const uint32_t kSettingsFileSize = 16 + kSettingsTableSize;
+
+static_assert(sizeof(MappingEntry) == 52, "entry layout is part of the file format");
+static_assert(offsetof(MappingEntry, mode) == 20 && offsetof(MappingEntry, rapidInterval) == 36 &&
+                  offsetof(MappingEntry, pressStamp) == 40 && offsetof(MappingEntry, fireStamp) == 48,
+              "entry offsets are part of the file format");
+static_assert(sizeof(MappingTable) == kSettingsTableSize, "table layout is part of the file format");
+static_assert(offsetof(MappingTable, pollInterval) == 4 && offsetof(MappingTable, entries) == 8,
+              "table offsets are part of the file format");
+static_assert(sizeof(SettingsHeader) == 16 && offsetof(SettingsHeader, tableSize) == 4 &&
+                  offsetof(SettingsHeader, formatVersion) == 8,
+              "header layout is part of the file format");

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Runs every fuzz target for as long as asked: scripts/fuzz.sh SECONDS (default 60 each).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+seconds=${1:-60}
+scripts/build.sh fuzz
+for target in build/fuzz/*_fuzz; do
+  name=$(basename "$target")
+  mkdir -p "build/fuzz-corpus/$name"
+  echo "== $name for ${seconds}s"
+  "$target" -max_total_time="$seconds" -max_len=2048 "build/fuzz-corpus/$name" "fuzz/corpus/$name"
+done

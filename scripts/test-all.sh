@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Builds every lane and runs every test: native, native under ASan and UBSan,
+# the same tests under Wine, then the fuzz targets briefly. Ends with one line,
+# "N passed, N failed", and a non-zero exit on any failure.
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+mkdir -p build
+results=build/results
+rm -rf "$results"
+mkdir -p "$results"
+status=0
+FUZZ_RUNS=${FUZZ_RUNS:-200000}
+
+note() { printf '\n== %s\n' "$*"; }
+missing() {  # a lane that could not run still counts as a failure
+  echo "failed" >"$results/$1.result"
+  status=1
+}
+
+gtest_lane() {  # name, then the command
+  local name=$1; shift
+  note "$name"
+  "$@" --gtest_brief=1 --gtest_output="json:$results/$name.json" || status=1
+  [ -f "$results/$name.json" ] || missing "$name"
+}
+
+for lane in native asan win32 fuzz; do
+  note "build $lane"
+  scripts/build.sh "$lane" || { missing "build-$lane"; }
+done
+
+gtest_lane native build/native/zorvelix_tests
+gtest_lane native-asan-ubsan build/asan/zorvelix_tests
+gtest_lane wine scripts/wine.sh build/win32/zorvelix_tests.exe
+
+for target in build/fuzz/*_fuzz; do
+  [ -x "$target" ] || continue
+  name=$(basename "$target")
+  note "fuzz $name ($FUZZ_RUNS runs)"
+  work="build/fuzz-corpus/$name"
+  mkdir -p "$work"
+  if "$target" -runs="$FUZZ_RUNS" -max_len=2048 -seed=1 "$work" "fuzz/corpus/$name" >"build/$name.log" 2>&1; then
+    echo ok >"$results/fuzz-$name.result"
+    tail -1 "build/$name.log"
+  else
+    echo failed >"$results/fuzz-$name.result"
+    tail -40 "build/$name.log"
+    status=1
+  fi
+done
+
+note "summary"
+python3 scripts/summarize.py "$results" || status=1
+exit $status

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Runs a Windows program under Wine in the project's private prefix, with an X
+# server of its own so windows and dialogs can be created: scripts/wine.sh prog.exe args...
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+export WINEPREFIX="${WINEPREFIX:-$root/build/wineprefix}"
+export WINEDEBUG="${WINEDEBUG:--all}"
+export WINEARCH=win32
+
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  mkdir -p "$WINEPREFIX"
+  xvfb-run -a sh -c 'wineboot -i >/dev/null 2>&1; wineserver -w'
+fi
+# The server must not outlive its X display, or the next run's windows would fail.
+xvfb-run -a sh -c 'wine "$@"; rc=$?; wineserver -k 2>/dev/null; exit $rc' wine-run "$@" 2> >(grep -v 'X connection to' >&2)

@@ -1,0 +1,55 @@
+// Scripting interface of the native platform stand-in, for tests only.
+// Every piece of state here is process-wide, like the platform it stands for;
+// Reset() returns it to a freshly booted machine.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace standin {
+
+void Reset();
+
+// ---- Files: an in-memory volume. Paths are case-insensitive, '\' separated.
+// "C:\" and the temporary folder exist after Reset().
+void PutFile(const std::wstring& path, const std::vector<unsigned char>& bytes);
+bool FileBytes(const std::wstring& path, std::vector<unsigned char>* bytes);
+bool FileExists(const std::wstring& path);
+std::vector<std::wstring> FilesIn(const std::wstring& folder);  // names with full path
+int OpenHandleCount();
+
+// Refuse CreateFileW for paths the predicate accepts (ERROR_ACCESS_DENIED).
+void FailCreateWhen(std::function<bool(const std::wstring& path, DWORD access)> predicate);
+// WriteFile transfers at most `bytes` more bytes in all, then comes up short.
+// With reportError the short call returns FALSE (ERROR_DISK_FULL), else TRUE
+// with the short count. A negative count lifts the limit.
+void LimitWrites(long long bytes, bool reportError);
+// Refuse MoveFileExW (ERROR_ACCESS_DENIED) while set.
+void FailMoves(bool fail);
+// Refuse ReadFile outright (ERROR_READ_FAULT) while set.
+void FailReads(bool fail);
+
+// ---- Modules
+void SetModuleFileName(HMODULE module, const std::wstring& name);
+void FailModuleFileName(bool fail);
+
+// ---- Heaps
+// HeapCreate fails while set.
+void FailHeapCreate(bool fail);
+// HeapAlloc/HeapReAlloc fail once `count` more allocations have succeeded; negative lifts it.
+void FailHeapAllocsAfter(long count);
+int LiveHeapCount();
+size_t LiveHeapBlocks(HANDLE heap);
+
+// ---- Windows: text-holding windows answering WM_GETTEXTLENGTH, WM_GETTEXT, WM_SETTEXT.
+HWND CreateTextWindow(const std::wstring& text);
+void DestroyTextWindow(HWND window);
+
+// ---- Clock: timeGetTime() returns what the test set.
+void SetTime(DWORD milliseconds);
+void AdvanceTime(DWORD milliseconds);
+
+}  // namespace standin

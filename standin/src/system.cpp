@@ -1,0 +1,268 @@
+// Errors, modules, heaps, the clock and text windows of the native stand-in.
+#include <windows.h>
+#include <mmsystem.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <set>
+
+#include "standin/control.h"
+#include "state.h"
+
+namespace {
+
+thread_local DWORD lastError = 0;
+
+struct Heap {
+  std::map<void*, size_t> blocks;
+};
+
+struct System {
+  std::mutex lock;
+  std::map<HMODULE, std::wstring> modules;
+  bool failModuleName = false;
+  std::set<Heap*> heaps;
+  bool failHeapCreate = false;
+  long heapAllocBudget = -1;
+  std::map<HWND, std::wstring> windows;
+  uintptr_t nextWindow = 0x20000;
+};
+
+System& sys() {
+  static System s;
+  return s;
+}
+
+std::atomic<DWORD> clockNow{0};
+
+bool TakeAllocation(System& s) {
+  if (s.heapAllocBudget < 0) return true;
+  if (s.heapAllocBudget == 0) return false;
+  --s.heapAllocBudget;
+  return true;
+}
+
+}  // namespace
+
+DWORD WINAPI GetLastError() { return lastError; }
+void WINAPI SetLastError(DWORD error) { lastError = error; }
+
+DWORD WINAPI GetCurrentProcessId() { return 4242; }
+
+// ---- Modules
+
+DWORD WINAPI GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD count) {
+  System& s = sys();
+  std::lock_guard<std::mutex> g(s.lock);
+  auto it = s.modules.find(module);
+  if (s.failModuleName || it == s.modules.end()) {
+    SetLastError(126);  // ERROR_MOD_NOT_FOUND
+    return 0;
+  }
+  if (!buffer || count == 0) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return 0;
+  }
+  const std::wstring& name = it->second;
+  if (name.size() < count) {
+    std::memcpy(buffer, name.c_str(), (name.size() + 1) * sizeof(wchar_t));
+    SetLastError(ERROR_SUCCESS);
+    return static_cast<DWORD>(name.size());
+  }
+  // Too small: truncated to count characters including the terminator.
+  std::memcpy(buffer, name.c_str(), (count - 1) * sizeof(wchar_t));
+  buffer[count - 1] = 0;
+  SetLastError(ERROR_INSUFFICIENT_BUFFER);
+  return count;
+}
+
+HMODULE WINAPI GetModuleHandleW(LPCWSTR name) {
+  if (name) return nullptr;
+  return reinterpret_cast<HMODULE>(static_cast<uintptr_t>(0x400000));
+}
+
+// ---- Heaps
+
+void WINAPI GetSystemInfo(LPSYSTEM_INFO info) {
+  std::memset(info, 0, sizeof *info);
+  info->dwPageSize = 4096;
+  info->dwNumberOfProcessors = 2;
+  info->dwAllocationGranularity = 65536;
+}
+
+HANDLE WINAPI HeapCreate(DWORD, SIZE_T, SIZE_T) {
+  System& s = sys();
+  std::lock_guard<std::mutex> g(s.lock);
+  if (s.failHeapCreate) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  Heap* heap = new Heap;
+  s.heaps.insert(heap);
+  return heap;
+}
+
+BOOL WINAPI HeapDestroy(HANDLE handle) {
+  System& s = sys();
+  std::lock_guard<std::mutex> g(s.lock);
+  Heap* heap = static_cast<Heap*>(handle);
+  if (!s.heaps.erase(heap)) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  for (auto& [p, n] : heap->blocks) std::free(p);
+  delete heap;
+  return TRUE;
+}
+
+LPVOID WINAPI HeapAlloc(HANDLE handle, DWORD flags, SIZE_T bytes) {
+  System& s = sys();
+  std::lock_guard<std::mutex> g(s.lock);
+  Heap* heap = static_cast<Heap*>(handle);
+  if (!s.heaps.count(heap) || !TakeAllocation(s)) return nullptr;
+  void* p = std::malloc(bytes ? bytes : 1);
+  if (!p) return nullptr;
+  if (flags & HEAP_ZERO_MEMORY) std::memset(p, 0, bytes);
+  heap->blocks[p] = bytes;
+  return p;
+}
+
+LPVOID WINAPI HeapReAlloc(HANDLE handle, DWORD flags, LPVOID memory, SIZE_T bytes) {
+  System& s = sys();
+  std::lock_guard<std::mutex> g(s.lock);
+  Heap* heap = static_cast<Heap*>(handle);
+  if (!s.heaps.count(heap) || !heap->blocks.count(memory) || !TakeAllocation(s)) return nullptr;
+  size_t old = heap->blocks[memory];
+  void* p = std::realloc(memory, bytes ? bytes : 1);
+  if (!p) return nullptr;
+  if ((flags & HEAP_ZERO_MEMORY) && bytes > old) std::memset(static_cast<char*>(p) + old, 0, bytes - old);
+  heap->blocks.erase(memory);
+  heap->blocks[p] = bytes;
+  return p;
+}
+
+BOOL WINAPI HeapFree(HANDLE handle, DWORD, LPVOID memory) {
+  System& s = sys();
+  std::lock_guard<std::mutex> g(s.lock);
+  Heap* heap = static_cast<Heap*>(handle);
+  if (!memory) return TRUE;
+  if (!s.heaps.count(heap) || !heap->blocks.erase(memory)) return FALSE;
+  std::free(memory);
+  return TRUE;
+}
+
+// ---- Windows holding a text
+
+LRESULT WINAPI SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  System& s = sys();
+  std::lock_guard<std::mutex> g(s.lock);
+  auto it = s.windows.find(window);
+  if (it == s.windows.end()) return 0;
+  std::wstring& text = it->second;
+  switch (message) {
+    case WM_GETTEXTLENGTH:
+      return static_cast<LRESULT>(text.size());
+    case WM_GETTEXT: {
+      WCHAR* out = reinterpret_cast<WCHAR*>(lParam);
+      if (!out || wParam == 0) return 0;
+      size_t n = std::min<size_t>(text.size(), wParam - 1);
+      std::memcpy(out, text.data(), n * sizeof(WCHAR));
+      out[n] = 0;
+      return static_cast<LRESULT>(n);
+    }
+    case WM_SETTEXT:
+      text = lParam ? reinterpret_cast<const WCHAR*>(lParam) : L"";
+      return TRUE;
+    default:
+      return 0;
+  }
+}
+
+BOOL WINAPI IsWindow(HWND window) {
+  System& s = sys();
+  std::lock_guard<std::mutex> g(s.lock);
+  return s.windows.count(window) ? TRUE : FALSE;
+}
+
+// ---- Clock
+
+DWORD WINAPI timeGetTime() { return clockNow.load(std::memory_order_relaxed); }
+
+void standin_internal::ResetSystem() {
+  System& s = sys();
+  std::lock_guard<std::mutex> g(s.lock);
+  s.modules.clear();
+  s.failModuleName = false;
+  s.failHeapCreate = false;
+  s.heapAllocBudget = -1;
+  s.windows.clear();
+  clockNow = 0;
+}
+
+namespace standin {
+
+void Reset() {
+  standin_internal::ResetFiles();
+  standin_internal::ResetSystem();
+  SetLastError(0);
+}
+
+void SetModuleFileName(HMODULE module, const std::wstring& name) {
+  System& s = sys();
+  std::lock_guard<std::mutex> g(s.lock);
+  s.modules[module] = name;
+}
+
+void FailModuleFileName(bool fail) {
+  System& s = sys();
+  std::lock_guard<std::mutex> g(s.lock);
+  s.failModuleName = fail;
+}
+
+void FailHeapCreate(bool fail) {
+  System& s = sys();
+  std::lock_guard<std::mutex> g(s.lock);
+  s.failHeapCreate = fail;
+}
+
+void FailHeapAllocsAfter(long count) {
+  System& s = sys();
+  std::lock_guard<std::mutex> g(s.lock);
+  s.heapAllocBudget = count;
+}
+
+int LiveHeapCount() {
+  System& s = sys();
+  std::lock_guard<std::mutex> g(s.lock);
+  return static_cast<int>(s.heaps.size());
+}
+
+size_t LiveHeapBlocks(HANDLE handle) {
+  System& s = sys();
+  std::lock_guard<std::mutex> g(s.lock);
+  Heap* heap = static_cast<Heap*>(handle);
+  return s.heaps.count(heap) ? heap->blocks.size() : 0;
+}
+
+HWND CreateTextWindow(const std::wstring& text) {
+  System& s = sys();
+  std::lock_guard<std::mutex> g(s.lock);
+  HWND w = reinterpret_cast<HWND>(s.nextWindow);
+  s.nextWindow += 0x10;
+  s.windows[w] = text;
+  return w;
+}
+
+void DestroyTextWindow(HWND window) {
+  System& s = sys();
+  std::lock_guard<std::mutex> g(s.lock);
+  s.windows.erase(window);
+}
+
+void SetTime(DWORD milliseconds) { clockNow = milliseconds; }
+void AdvanceTime(DWORD milliseconds) { clockNow += milliseconds; }
+
+}  // namespace standin

@@ -1,0 +1,50 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "base/HCStringTemp.h"
+#include "base/ReadWindowText.h"
+#include "mapping/HCStringPath.h"
+
+namespace {
+
+HWND MakeWindow(const WCHAR* text) {
+  return CreateWindowExW(0, L"STATIC", text, WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, GetModuleHandleW(nullptr),
+                         nullptr);
+}
+
+TEST(ReadWindowTextOnWindows, ReadsARealWindowsText) {
+  HWND w = MakeWindow(L"入力(←) 100");
+  ASSERT_NE(w, nullptr);
+  HCStringTemp s;
+  ASSERT_EQ(ReadWindowText(s, w), 1);
+  EXPECT_EQ(std::wstring(s.Get()), L"入力(←) 100");
+  HCStringPath fixed;  // any HIString will do
+  ASSERT_EQ(ReadWindowText(fixed, w), 1);
+  EXPECT_EQ(std::wstring(fixed.Get()), L"入力(←) 100");
+  DestroyWindow(w);
+}
+
+TEST(ReadWindowTextOnWindows, EmptyTitleGivesAnEmptyString) {
+  HWND w = MakeWindow(L"");
+  ASSERT_NE(w, nullptr);
+  HCStringTemp s;
+  ASSERT_NE(s.Reserve(3), nullptr);
+  ASSERT_EQ(ReadWindowText(s, w), 1);
+  EXPECT_EQ(s.Get(), nullptr);
+  DestroyWindow(w);
+}
+
+TEST(ReadWindowTextOnWindows, TextLongerThanAPathDoesNotFitTheFixedBuffer) {
+  std::wstring longText(400, L'x');
+  HWND w = MakeWindow(longText.c_str());
+  ASSERT_NE(w, nullptr);
+  HCStringPath fixed;
+  EXPECT_EQ(ReadWindowText(fixed, w), 0);
+  HCStringTemp s;
+  ASSERT_EQ(ReadWindowText(s, w), 1);
+  EXPECT_EQ(std::wstring(s.Get()), longText);
+  DestroyWindow(w);
+}
+
+}  // namespace
