@@ -7,4 +7,5 @@ void ResetFiles();
 void ResetSystem();
 // Lets other kinds of handle (threads, events) share CloseHandle; true when it was one of theirs.
 bool CloseOtherHandle(HANDLE handle);
+void ResetThreads();
 }  // namespace standin_internal

@@ -207,6 +207,7 @@ namespace standin {
 void Reset() {
   standin_internal::ResetFiles();
   standin_internal::ResetSystem();
+  standin_internal::ResetThreads();
   SetLastError(0);
 }
 

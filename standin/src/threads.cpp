@@ -1,14 +1,382 @@
-// Thread identity for the native stand-in.
+// Threads, events, waitable timers and waits of the native stand-in. Threads are
+// real std::threads; every kernel object's state sits behind one lock and one
+// condition variable, so a wait on any mix of objects is a predicate over them.
 #include <windows.h>
+#include <mmsystem.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
 
+#include "standin/control.h"
 #include "state.h"
 
-DWORD WINAPI GetCurrentThreadId() {
-  static std::atomic<DWORD> next{100};
-  thread_local DWORD id = next.fetch_add(4);
-  return id;
+namespace {
+
+typedef std::chrono::steady_clock Clock;
+
+enum Kind { KIND_THREAD, KIND_EVENT, KIND_TIMER };
+
+struct Object {
+  Kind kind;
+  bool signalled = false;
+  bool manualReset = true;  // threads stay signalled once ended
+  // Threads
+  DWORD suspendCount = 0;
+  DWORD exitCode = STILL_ACTIVE;
+  // Timers
+  bool armed = false;
+  Clock::time_point due;
+  LONG periodMs = 0;
+};
+
+struct Kernel {
+  std::mutex lock;
+  std::condition_variable changed;
+  std::map<HANDLE, std::shared_ptr<Object>> handles;
+  uintptr_t nextHandle = 0x40000000;
+  bool failCreateThread = false;
+  bool refuseHighResolution = false;
+  int liveThreads = 0;
+  int threadsCreated = 0;
+  int highResolutionTimers = 0;
+  int timerPeriods = 0;  // timeBeginPeriod(1) calls not yet ended
+};
+
+Kernel& kernel() {
+  static Kernel k;
+  return k;
 }
 
-bool standin_internal::CloseOtherHandle(HANDLE) { return false; }
+std::atomic<DWORD> nextThreadId{100};
+thread_local DWORD currentThreadId = 0;
+
+HANDLE AddObject(Kernel& k, std::shared_ptr<Object> object) {
+  HANDLE h = reinterpret_cast<HANDLE>(k.nextHandle);
+  k.nextHandle += 4;
+  k.handles[h] = std::move(object);
+  return h;
+}
+
+std::shared_ptr<Object> Find(Kernel& k, HANDLE h) {
+  auto it = k.handles.find(h);
+  return it == k.handles.end() ? nullptr : it->second;
+}
+
+// Brings a timer's state up to the present: signalled once its due time has passed.
+void Advance(Object& o, Clock::time_point now) {
+  if (o.kind != KIND_TIMER || !o.armed || now < o.due) return;
+  o.signalled = true;
+  if (o.periodMs > 0) {
+    while (o.due <= now) o.due += std::chrono::milliseconds(o.periodMs);
+  } else {
+    o.armed = false;
+  }
+}
+
+// The earliest due time among armed timers, for a wait that must wake up for it.
+bool NextDue(const std::shared_ptr<Object>* objects, DWORD count, Clock::time_point* due) {
+  bool any = false;
+  for (DWORD i = 0; i < count; ++i) {
+    const Object& o = *objects[i];
+    if (o.kind == KIND_TIMER && o.armed && (!any || o.due < *due)) {
+      *due = o.due;
+      any = true;
+    }
+  }
+  return any;
+}
+
+void Consume(Object& o) {
+  if (!o.manualReset) o.signalled = false;
+}
+
+DWORD Wait(DWORD count, const HANDLE* handles, bool waitAll, DWORD milliseconds) {
+  Kernel& k = kernel();
+  std::unique_lock<std::mutex> g(k.lock);
+  const DWORD kMaxObjects = 64;
+  if (count == 0 || count > kMaxObjects || !handles) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return WAIT_FAILED;
+  }
+  std::shared_ptr<Object> objects[kMaxObjects];
+  for (DWORD i = 0; i < count; ++i) {
+    objects[i] = Find(k, handles[i]);
+    if (!objects[i]) {
+      SetLastError(ERROR_INVALID_HANDLE);
+      return WAIT_FAILED;
+    }
+  }
+  const bool forever = milliseconds == INFINITE;
+  const Clock::time_point limit = Clock::now() + std::chrono::milliseconds(forever ? 0 : milliseconds);
+  for (;;) {
+    Clock::time_point now = Clock::now();
+    for (DWORD i = 0; i < count; ++i) Advance(*objects[i], now);
+    if (waitAll) {
+      bool all = true;
+      for (DWORD i = 0; i < count; ++i) all = all && objects[i]->signalled;
+      if (all) {
+        for (DWORD i = 0; i < count; ++i) Consume(*objects[i]);
+        return WAIT_OBJECT_0;
+      }
+    } else {
+      for (DWORD i = 0; i < count; ++i) {
+        if (objects[i]->signalled) {
+          Consume(*objects[i]);
+          return WAIT_OBJECT_0 + i;
+        }
+      }
+    }
+    if (!forever && now >= limit) return WAIT_TIMEOUT;
+    Clock::time_point wake = forever ? Clock::time_point::max() : limit;
+    Clock::time_point due;
+    if (NextDue(objects, count, &due) && due < wake) wake = due;
+    if (wake == Clock::time_point::max()) {
+      k.changed.wait(g);
+    } else {
+      k.changed.wait_until(g, wake);
+    }
+  }
+}
+
+void RunThread(std::shared_ptr<Object> self, DWORD id, LPTHREAD_START_ROUTINE start, LPVOID parameter) {
+  Kernel& k = kernel();
+  {
+    std::unique_lock<std::mutex> g(k.lock);
+    k.changed.wait(g, [&] { return self->suspendCount == 0; });
+  }
+  currentThreadId = id;
+  DWORD code = start(parameter);
+  std::lock_guard<std::mutex> g(k.lock);
+  self->exitCode = code;
+  self->signalled = true;
+  --k.liveThreads;
+  k.changed.notify_all();
+}
+
+}  // namespace
+
+DWORD WINAPI GetCurrentThreadId() {
+  if (currentThreadId == 0) currentThreadId = nextThreadId.fetch_add(4);
+  return currentThreadId;
+}
+
+HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE start, LPVOID parameter,
+                           DWORD flags, LPDWORD threadId) {
+  Kernel& k = kernel();
+  std::lock_guard<std::mutex> g(k.lock);
+  if (k.failCreateThread || !start) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  auto object = std::make_shared<Object>();
+  object->kind = KIND_THREAD;
+  object->suspendCount = (flags & CREATE_SUSPENDED) ? 1 : 0;
+  DWORD id = nextThreadId.fetch_add(4);
+  HANDLE h = AddObject(k, object);
+  ++k.liveThreads;
+  ++k.threadsCreated;
+  std::thread(RunThread, object, id, start, parameter).detach();
+  if (threadId) *threadId = id;
+  return h;
+}
+
+DWORD WINAPI ResumeThread(HANDLE thread) {
+  Kernel& k = kernel();
+  std::lock_guard<std::mutex> g(k.lock);
+  std::shared_ptr<Object> o = Find(k, thread);
+  if (!o || o->kind != KIND_THREAD) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return static_cast<DWORD>(-1);
+  }
+  DWORD previous = o->suspendCount;
+  if (o->suspendCount > 0 && --o->suspendCount == 0) k.changed.notify_all();
+  return previous;
+}
+
+BOOL WINAPI GetExitCodeThread(HANDLE thread, LPDWORD code) {
+  Kernel& k = kernel();
+  std::lock_guard<std::mutex> g(k.lock);
+  std::shared_ptr<Object> o = Find(k, thread);
+  if (!o || o->kind != KIND_THREAD || !code) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  *code = o->exitCode;
+  return TRUE;
+}
+
+DWORD WINAPI WaitForSingleObject(HANDLE object, DWORD milliseconds) { return Wait(1, &object, false, milliseconds); }
+
+DWORD WINAPI WaitForMultipleObjects(DWORD count, const HANDLE* objects, BOOL waitAll, DWORD milliseconds) {
+  return Wait(count, objects, waitAll != FALSE, milliseconds);
+}
+
+void WINAPI Sleep(DWORD milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+
+HANDLE WINAPI CreateEventW(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState, LPCWSTR) {
+  Kernel& k = kernel();
+  std::lock_guard<std::mutex> g(k.lock);
+  auto object = std::make_shared<Object>();
+  object->kind = KIND_EVENT;
+  object->manualReset = manualReset != FALSE;
+  object->signalled = initialState != FALSE;
+  return AddObject(k, object);
+}
+
+static BOOL SetEventState(HANDLE event, bool signalled) {
+  Kernel& k = kernel();
+  std::lock_guard<std::mutex> g(k.lock);
+  std::shared_ptr<Object> o = Find(k, event);
+  if (!o || o->kind != KIND_EVENT) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  o->signalled = signalled;
+  if (signalled) k.changed.notify_all();
+  return TRUE;
+}
+
+BOOL WINAPI SetEvent(HANDLE event) { return SetEventState(event, true); }
+BOOL WINAPI ResetEvent(HANDLE event) { return SetEventState(event, false); }
+
+HANDLE WINAPI CreateWaitableTimerExW(LPSECURITY_ATTRIBUTES, LPCWSTR, DWORD flags, DWORD) {
+  Kernel& k = kernel();
+  std::lock_guard<std::mutex> g(k.lock);
+  const DWORD known = CREATE_WAITABLE_TIMER_MANUAL_RESET | CREATE_WAITABLE_TIMER_HIGH_RESOLUTION;
+  // Systems before the high-resolution timers refuse the flag.
+  if ((flags & ~known) || ((flags & CREATE_WAITABLE_TIMER_HIGH_RESOLUTION) && k.refuseHighResolution)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  auto object = std::make_shared<Object>();
+  object->kind = KIND_TIMER;
+  object->manualReset = (flags & CREATE_WAITABLE_TIMER_MANUAL_RESET) != 0;
+  if (flags & CREATE_WAITABLE_TIMER_HIGH_RESOLUTION) ++k.highResolutionTimers;
+  return AddObject(k, object);
+}
+
+// Relative due times only (negative, in 100 ns units), as the product uses them.
+BOOL WINAPI SetWaitableTimer(HANDLE timer, const LARGE_INTEGER* due, LONG periodMs, PTIMERAPCROUTINE completion,
+                             LPVOID, BOOL) {
+  Kernel& k = kernel();
+  std::lock_guard<std::mutex> g(k.lock);
+  std::shared_ptr<Object> o = Find(k, timer);
+  if (!o || o->kind != KIND_TIMER) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (!due || due->QuadPart > 0 || periodMs < 0 || completion) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  o->signalled = false;
+  o->armed = true;
+  o->due = Clock::now() + std::chrono::nanoseconds(-due->QuadPart * 100);
+  o->periodMs = periodMs;
+  k.changed.notify_all();
+  return TRUE;
+}
+
+BOOL WINAPI CancelWaitableTimer(HANDLE timer) {
+  Kernel& k = kernel();
+  std::lock_guard<std::mutex> g(k.lock);
+  std::shared_ptr<Object> o = Find(k, timer);
+  if (!o || o->kind != KIND_TIMER) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  o->armed = false;
+  return TRUE;
+}
+
+BOOL WINAPI QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
+  frequency->QuadPart = 1000000000;
+  return TRUE;
+}
+
+BOOL WINAPI QueryPerformanceCounter(LARGE_INTEGER* counter) {
+  counter->QuadPart = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+  return TRUE;
+}
+
+MMRESULT WINAPI timeBeginPeriod(UINT period) {
+  if (period == 0) return TIMERR_NOCANDO;
+  Kernel& k = kernel();
+  std::lock_guard<std::mutex> g(k.lock);
+  ++k.timerPeriods;
+  return TIMERR_NOERROR;
+}
+
+MMRESULT WINAPI timeEndPeriod(UINT period) {
+  if (period == 0) return TIMERR_NOCANDO;
+  Kernel& k = kernel();
+  std::lock_guard<std::mutex> g(k.lock);
+  if (k.timerPeriods == 0) return TIMERR_NOCANDO;
+  --k.timerPeriods;
+  return TIMERR_NOERROR;
+}
+
+bool standin_internal::CloseOtherHandle(HANDLE handle) {
+  Kernel& k = kernel();
+  std::lock_guard<std::mutex> g(k.lock);
+  return k.handles.erase(handle) != 0;
+}
+
+void standin_internal::ResetThreads() {
+  // Objects still in use by a running thread stay valid; only the faults are lifted.
+  Kernel& k = kernel();
+  std::lock_guard<std::mutex> g(k.lock);
+  k.failCreateThread = false;
+  k.refuseHighResolution = false;
+}
+
+namespace standin {
+
+void FailCreateThread(bool fail) {
+  Kernel& k = kernel();
+  std::lock_guard<std::mutex> g(k.lock);
+  k.failCreateThread = fail;
+}
+
+void RefuseHighResolutionTimers(bool refuse) {
+  Kernel& k = kernel();
+  std::lock_guard<std::mutex> g(k.lock);
+  k.refuseHighResolution = refuse;
+}
+
+int LiveThreadCount() {
+  Kernel& k = kernel();
+  std::lock_guard<std::mutex> g(k.lock);
+  return k.liveThreads;
+}
+
+int ThreadsCreated() {
+  Kernel& k = kernel();
+  std::lock_guard<std::mutex> g(k.lock);
+  return k.threadsCreated;
+}
+
+int HighResolutionTimersCreated() {
+  Kernel& k = kernel();
+  std::lock_guard<std::mutex> g(k.lock);
+  return k.highResolutionTimers;
+}
+
+int TimerPeriodsRaised() {
+  Kernel& k = kernel();
+  std::lock_guard<std::mutex> g(k.lock);
+  return k.timerPeriods;
+}
+
+int OpenKernelObjectCount() {
+  Kernel& k = kernel();
+  std::lock_guard<std::mutex> g(k.lock);
+  return static_cast<int>(k.handles.size());
+}
+
+}  // namespace standin

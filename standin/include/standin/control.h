@@ -52,4 +52,14 @@ void DestroyTextWindow(HWND window);
 void SetTime(DWORD milliseconds);
 void AdvanceTime(DWORD milliseconds);
 
+// ---- Threads, events and timers: real threads, real time.
+void FailCreateThread(bool fail);
+// CreateWaitableTimerExW refuses CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, as systems before it do.
+void RefuseHighResolutionTimers(bool refuse);
+int LiveThreadCount();    // created and not yet returned from their entry
+int ThreadsCreated();     // since the process began
+int HighResolutionTimersCreated();
+int TimerPeriodsRaised();  // timeBeginPeriod calls not yet matched by timeEndPeriod
+int OpenKernelObjectCount();  // thread, event and timer handles not yet closed
+
 }  // namespace standin
