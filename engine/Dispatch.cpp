@@ -1,0 +1,103 @@
+// Edge detection and timing modes: one pass of DispatchNormal over the 20 entries.
+#include <windows.h>
+#include <mmsystem.h>
+
+#include "input/HCJoystick.h"
+
+const HCJoystick::TransitionHandler HCJoystick::kTransitionRows[TR_COUNT] = {
+    &HCJoystick::OnIdle,      // TR_IDLE
+    &HCJoystick::OnPressed,   // TR_PRESSED
+    &HCJoystick::OnReleased,  // TR_RELEASED
+    &HCJoystick::OnHeld,      // TR_HELD
+};
+
+const HCJoystick::TransitionHandler HCJoystick::kModeRows[MODE_COUNT] = {
+    &HCJoystick::ModeNone,         // MODE_NONE
+    &HCJoystick::ModeAutoRelease,  // MODE_AUTORELEASE
+    &HCJoystick::ModeAutoRepeat,   // MODE_AUTOREPEAT
+};
+
+namespace {
+
+// Types whose output stays down between a press and a release.
+const uint32_t kHoldingTypes = 1u << ACT_KEY | 1u << ACT_MOUSE_LEFT | 1u << ACT_MOUSE_RIGHT |
+                               1u << ACT_MOUSE_MIDDLE | 1u << ACT_SPEED_UP | 1u << ACT_SPEED_DOWN;
+
+// By event: whether the output must be down for it to go out, and whether it is down after.
+const uint32_t kDownBefore[EV_COUNT] = {0, 0, 1, 1};  // -, EV_PRESS, EV_RELEASE, EV_REPEAT
+const uint32_t kDownAfter[EV_COUNT] = {0, 1, 0, 1};
+
+}  // namespace
+
+void HCJoystick::DispatchNormal(MappingTable* table, uint32_t mask) {
+  uint32_t skipped = ignoreMask;
+  ignoreMask &= mask;  // seen up: its next press counts again
+  for (int i = 0; i < kInputCount; ++i) {
+    MappingEntry* entry = &table->entries[i];
+    uint32_t type = static_cast<uint32_t>(entry->type);
+    // Values a damaged file may bring select no handler: such an entry is left alone.
+    if (type == ACT_NONE || type >= ACT_COUNT || static_cast<uint32_t>(entry->mode) >= MODE_COUNT) continue;
+    if (skipped >> i & 1) continue;
+    int event = static_cast<int>((prevMask >> i & 1) << 1 | (mask >> i & 1));
+    if ((this->*transitionHandlers[event])(entry, &event)) Act(i, entry, event);
+  }
+}
+
+void HCJoystick::Act(int index, MappingEntry* entry, int event) {
+  if (kHoldingTypes >> entry->type & 1) {
+    if ((heldMask >> index & 1) != kDownBefore[event]) return;
+    heldMask = (heldMask & ~(1u << index)) | kDownAfter[event] << index;
+  }
+  (this->*actionHandlers[entry->type])(entry, event);
+}
+
+// The controller edits entries while the configuration dialog is open: no output,
+// no entry touched.
+void HCJoystick::DispatchConfiguring(MappingTable* table, uint32_t mask) {}
+
+int HCJoystick::OnIdle(MappingEntry* entry, int* event) { return 0; }
+
+int HCJoystick::OnPressed(MappingEntry* entry, int* event) {
+  DWORD now = timeGetTime();
+  entry->pressStamp = now;
+  entry->fireStamp = now;
+  entry->releaseStamp = 0;
+  return 1;
+}
+
+// Nothing to release when the timing mode already did it.
+int HCJoystick::OnReleased(MappingEntry* entry, int* event) {
+  bool released = entry->releaseStamp != 0;
+  entry->pressStamp = entry->releaseStamp = entry->fireStamp = 0;
+  return !released;
+}
+
+int HCJoystick::OnHeld(MappingEntry* entry, int* event) { return (this->*modeHandlers[entry->mode])(entry, event); }
+
+// Rapid fire; a held input whose press was never seen gets none.
+int HCJoystick::ModeNone(MappingEntry* entry, int* event) {
+  if (!entry->rapidFire || !entry->fireStamp) return 0;
+  if (timeGetTime() - entry->fireStamp < static_cast<uint32_t>(entry->rapidInterval)) return 0;
+  entry->fireStamp = timeGetTime();
+  return 1;
+}
+
+int HCJoystick::ModeAutoRelease(MappingEntry* entry, int* event) {
+  if (entry->releaseStamp) return 0;  // released already; nothing until the input is let go
+  if (!entry->pressStamp || timeGetTime() - entry->pressStamp < static_cast<uint32_t>(entry->pressTime))
+    return ModeNone(entry, event);
+  *event = EV_RELEASE;
+  entry->releaseStamp = timeGetTime();
+  return 1;
+}
+
+int HCJoystick::ModeAutoRepeat(MappingEntry* entry, int* event) {
+  if (!entry->releaseStamp) return ModeAutoRelease(entry, event);
+  if (timeGetTime() - entry->releaseStamp < static_cast<uint32_t>(entry->releaseTime)) return 0;
+  *event = EV_PRESS;
+  DWORD now = timeGetTime();
+  entry->pressStamp = now;
+  entry->fireStamp = now;
+  entry->releaseStamp = 0;
+  return 1;
+}

@@ -1,0 +1,134 @@
+#include "input/HCDXInput.h"
+
+#include <cstring>
+
+int32_t AxisMidpoint(int32_t a, int32_t b) {
+  return static_cast<int32_t>((static_cast<int64_t>(a) + b) / 2);
+}
+
+HCDXInput::HCDXInput() : pollStep(&HCDXInput::PollDevice) {
+  // COM belongs to the host's thread: only a CoInitialize that counted is undone.
+  HRESULT hr = CoInitialize(nullptr);
+  comInitialized = hr == S_OK || hr == S_FALSE;
+  ClearConnection(connection);
+}
+
+HCDXInput::~HCDXInput() {
+  DeviceConnection previous;
+  {
+    HCLockGuard guard(lock);
+    previous = connection;
+    ClearConnection(connection);
+  }
+  ReleaseConnection(previous);
+  if (comInitialized) CoUninitialize();
+}
+
+void HCDXInput::ClearConnection(DeviceConnection& record) { std::memset(&record, 0, sizeof record); }
+
+int HCDXInput::OpenController(HINSTANCE module, HWND window) {
+  DeviceConnection local;
+  ClearConnection(local);
+  if (!CreateDirectInput(local, module)) return 0;
+  if (!OpenDevice(local, window)) {
+    ReleaseConnection(local);
+    return 0;
+  }
+  DeviceConnection previous;
+  {
+    HCLockGuard guard(lock);
+    pollStep = &HCDXInput::PollDevice;
+    previous = connection;
+    connection = local;
+    OnConnectionReplaced();
+  }
+  // No pass can reach the previous device any more.
+  ReleaseConnection(previous);
+  return 1;
+}
+
+int HCDXInput::CreateDirectInput(DeviceConnection& record, HINSTANCE module) {
+  void* object = nullptr;
+  if (CoCreateInstance(CLSID_DirectInput8, nullptr, CLSCTX_ALL, IID_IDirectInput8W, &object) < 0) return 0;
+  IDirectInput8W* directInput = static_cast<IDirectInput8W*>(object);
+  if (directInput->Initialize(module, 0x0800) < 0) {
+    directInput->Release();
+    return 0;
+  }
+  record.directInput = directInput;
+  return 1;
+}
+
+int HCDXInput::OpenDevice(DeviceConnection& record, HWND window) {
+  if (record.directInput->EnumDevices(DI8DEVCLASS_GAMECTRL, EnumDeviceProc, &record, DIEDFL_ATTACHEDONLY) != DI_OK)
+    return 0;
+  if (!record.device) return 0;
+  if (record.device->SetDataFormat(&c_dfDIJoystick) != DI_OK) return 0;
+  if (record.device->EnumObjects(EnumAxisProc, &record, DIDFT_AXIS) != DI_OK) return 0;
+  if (record.rangeFound != 1) return 0;
+  if (record.device->SetCooperativeLevel(window, DISCL_NONEXCLUSIVE | DISCL_BACKGROUND) != DI_OK) return 0;
+  return record.device->Acquire() == DI_OK;  // S_FALSE too fails
+}
+
+BOOL CALLBACK HCDXInput::EnumDeviceProc(LPCDIDEVICEINSTANCEW instance, LPVOID ref) {
+  DeviceConnection& record = *static_cast<DeviceConnection*>(ref);
+  IDirectInputDevice8W* device = nullptr;
+  if (record.directInput->CreateDevice(instance->guidInstance, &device, nullptr) != DI_OK || !device)
+    return DIENUM_CONTINUE;
+  DIDEVCAPS caps;
+  std::memset(&caps, 0, sizeof caps);
+  caps.dwSize = sizeof caps;
+  if (device->GetCapabilities(&caps) != DI_OK) {
+    device->Release();
+    return DIENUM_CONTINUE;
+  }
+  record.device = device;
+  record.caps = caps;
+  return DIENUM_STOP;
+}
+
+BOOL CALLBACK HCDXInput::EnumAxisProc(LPCDIDEVICEOBJECTINSTANCEW object, LPVOID ref) {
+  DeviceConnection& record = *static_cast<DeviceConnection*>(ref);
+  DIPROPRANGE range;
+  std::memset(&range, 0, sizeof range);
+  range.diph.dwSize = sizeof range;
+  range.diph.dwHeaderSize = sizeof range.diph;
+  range.diph.dwObj = object->dwType;
+  range.diph.dwHow = DIPH_BYID;
+  // Only the first axis reported is ever read, answer or not.
+  if (record.device->GetProperty(DIPROP_RANGE, &range.diph) != DI_OK) return DIENUM_STOP;
+  record.axisMin = range.lMin;
+  record.axisMax = range.lMax;
+  record.axisCentre = AxisMidpoint(range.lMin, range.lMax);
+  record.rangeFound = 1;
+  return DIENUM_STOP;
+}
+
+void HCDXInput::ReleaseConnection(DeviceConnection& record) {
+  IDirectInputDevice8W* device = record.device;
+  IDirectInput8W* directInput = record.directInput;
+  ClearConnection(record);
+  if (device) {
+    device->Unacquire();
+    device->Release();
+  }
+  if (directInput) directInput->Release();
+}
+
+int HCDXInput::ReadState(DIJOYSTATE* state) {
+  if (!connection.directInput) return 0;
+  if (!(this->*pollStep)()) return 0;
+  if (connection.device->GetDeviceState(sizeof(DIJOYSTATE), state) == DI_OK) return 1;
+  connection.device->Acquire();  // one attempt per failed pass; the next pass reads again
+  return 0;
+}
+
+int HCDXInput::PollDevice() {
+  HRESULT hr = connection.device->Poll();
+  if (hr == DI_OK) return 1;
+  if (hr != DI_NOEFFECT) return 0;
+  pollStep = &HCDXInput::SkipPoll;  // the device needs no polling: never ask again
+  return 1;
+}
+
+int HCDXInput::SkipPoll() { return 1; }

@@ -1,0 +1,77 @@
+#include "input/HCJoystick.h"
+
+#include <windows.h>
+#include <mmsystem.h>
+
+#include <cstring>
+
+HCJoystick::HCJoystick() : configDialog(nullptr) {
+  std::memcpy(actionHandlers, kActionRows, sizeof actionHandlers);
+  std::memcpy(transitionHandlers, kTransitionRows, sizeof transitionHandlers);
+  std::memcpy(modeHandlers, kModeRows, sizeof modeHandlers);
+  dispatch = &HCJoystick::DispatchNormal;
+  std::memcpy(mouseRows, kMouseRows, sizeof mouseRows);
+  std::memcpy(moveVectors, kMoveVectors, sizeof moveVectors);
+  highThreshold = lowThreshold = 0;
+  prevMask = 0;
+  speedOffset = 0;
+  heldMask = ignoreMask = 0;
+  heldTable = nullptr;
+  readFailing = 0;
+  readFailStart = 0;
+}
+
+HCJoystick::~HCJoystick() {}
+
+void HCJoystick::SetThresholds() {
+  HCLockGuard guard(lock);
+  highThreshold = AxisMidpoint(connection.axisCentre, connection.axisMax);
+  lowThreshold = AxisMidpoint(connection.axisMin, connection.axisCentre);
+}
+
+// A pass between the swap and the unit's own threshold update would read the new
+// device against the old range.
+void HCJoystick::OnConnectionReplaced() { SetThresholds(); }
+
+void HCJoystick::Sample(MappingTable* table, DIJOYSTATE* state) {
+  HCLockGuard guard(lock);
+  if (!ReadState(state)) {
+    NoteFailedRead();
+    return;
+  }
+  readFailing = 0;
+  uint32_t mask = InputMask(*state);
+  heldTable = table;
+  (this->*dispatch)(table, mask);
+  prevMask = mask;
+}
+
+// A failed pass changes nothing; only a run of them long enough to mean the
+// controller is gone lets go of what the engine holds down.
+void HCJoystick::NoteFailedRead() {
+  DWORD now = timeGetTime();
+  if (!readFailing) {
+    readFailing = 1;
+    readFailStart = now;
+  }
+  if (heldMask && now - readFailStart >= kFailedReadReleaseMs) ReleaseHeldOutputs();
+}
+
+uint32_t HCJoystick::InputMask(const DIJOYSTATE& state) const {
+  uint32_t mask = 0;
+  if (state.lX < lowThreshold)
+    mask |= 1u;
+  else if (state.lX > highThreshold)
+    mask |= 2u;
+  if (state.lY < lowThreshold)
+    mask |= 4u;
+  else if (state.lY > highThreshold)
+    mask |= 8u;
+  // Button n sets bit (4 + n) mod 32: buttons 28 to 31 merge into the four directions.
+  uint32_t bit = 1u << 4;
+  for (int n = 0; n < 32; ++n) {
+    if (state.rgbButtons[n] & 0x80) mask |= bit;
+    bit = bit << 1 | bit >> 31;
+  }
+  return mask;
+}

@@ -1,0 +1,122 @@
+// The controller object: DirectInput connection (HCDXInput), the sampling of one
+// state per pass into the input mask, and the mapping engine that turns the mask's
+// edges into keyboard and mouse input through the entries of the mapping table.
+//
+// Threads. The host thread opens the controller, sets the thresholds, replaces the
+// table and swaps the dispatch handler; the polling thread calls Sample. Every one of
+// those takes the engine lock (EngineLock(), recursive), so a pass sees each entry
+// wholly old or wholly new and no device is released while it is being read. A pass
+// takes the lock once and allocates nothing.
+//
+// Held outputs. The engine keeps, per entry, whether it holds that entry's output
+// down (a key, a mouse button in a press phase, a cursor speed change): it sends a
+// release or a repeat only for an output it pressed, and a press only for one that is
+// up. ReleaseHeldOutputs sends exactly the up records of what it holds; those inputs
+// then give nothing, their release included, until released and pressed again.
+// The same happens, without asking, once reads have failed on every pass for 500 ms.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+
+#include "engine/ActionTypes.h"
+#include "engine/EngineEvents.h"
+#include "engine/HCInputSender.h"
+#include "input/HCDXInput.h"
+#include "mapping/MappingTable.h"
+
+class HCDlgConfig;
+
+class HCJoystick : public HCDXInput {
+ public:
+  typedef void (HCJoystick::*DispatchHandler)(MappingTable* table, uint32_t mask);
+  typedef int (HCJoystick::*TransitionHandler)(MappingEntry* entry, int* event);
+  typedef int (HCJoystick::*ActionHandler)(MappingEntry* entry, int event);
+
+  HCJoystick();
+  ~HCJoystick() override;
+
+  // ---- Host thread; each takes the engine lock.
+  // highThreshold and lowThreshold from the connection's axis range. A successful
+  // OpenController already does this while it swaps the connection in.
+  void SetThresholds();
+  // Releases the held outputs, copies the whole table, and ignores the inputs that are
+  // down now until they are released and pressed again.
+  void ReplaceTable(MappingTable& live, const MappingTable& incoming);
+  void ReleaseHeldOutputs();
+  // Inputs down now (prevMask) give nothing, their release included, until released and
+  // pressed again; what the engine held for them is released first.
+  void IgnoreHeldInputs();
+  // The configuration dialog takes over dispatch (held outputs are released first), or
+  // hands it back (the inputs down at that moment are ignored until pressed again).
+  void SetDispatchConfiguring(HCDlgConfig* dialog);
+  void SetDispatchNormal();
+
+  // ---- Polling thread: one pass. Reads the controller into `state`, builds the input
+  // mask and hands it with the table to the current dispatch handler.
+  void Sample(MappingTable* table, DIJOYSTATE* state);
+  uint32_t InputMask(const DIJOYSTATE& state) const;
+
+  // ---- Dispatch handlers (engine lock held)
+  void DispatchNormal(MappingTable* table, uint32_t mask);
+  void DispatchConfiguring(MappingTable* table, uint32_t mask);
+
+  // ---- Transition handlers, then timing modes: non-zero means call the action handler with *event.
+  int OnIdle(MappingEntry* entry, int* event);
+  int OnPressed(MappingEntry* entry, int* event);
+  int OnReleased(MappingEntry* entry, int* event);
+  int OnHeld(MappingEntry* entry, int* event);
+  int ModeNone(MappingEntry* entry, int* event);
+  int ModeAutoRelease(MappingEntry* entry, int* event);
+  int ModeAutoRepeat(MappingEntry* entry, int* event);
+
+  // ---- Action handlers; results are ignored.
+  int ActNone(MappingEntry* entry, int event);
+  int ActKey(MappingEntry* entry, int event);
+  int ActMouse(MappingEntry* entry, int event);
+  int ActMove(MappingEntry* entry, int event);
+  int ActSpeedUp(MappingEntry* entry, int event);
+  int ActSpeedDown(MappingEntry* entry, int event);
+  int ActCursorPos(MappingEntry* entry, int event);
+  int ActCentre(MappingEntry* entry, int event);
+  int CentreOnScreen();
+  int CentreOnWindow();
+
+  // Rows the constructor copies into the tables below.
+  static const ActionHandler kActionRows[ACT_COUNT];
+  static const TransitionHandler kTransitionRows[TR_COUNT];
+  static const TransitionHandler kModeRows[MODE_COUNT];
+  static const int32_t kMouseRows[5][3];
+  static const int32_t kMoveVectors[4][2];
+
+  HCInputSender sender;
+  int32_t highThreshold;  // axis value above which right (X) or down (Y) is set
+  int32_t lowThreshold;   // axis value below which left (X) or up (Y) is set
+  uint32_t prevMask;      // mask of the last pass whose read succeeded
+  int32_t speedOffset;    // added to every cursor step
+  HCDlgConfig* configDialog;
+  int32_t mouseRows[5][3];    // types 2 to 6: down flags, up flags, mouseData
+  int32_t moveVectors[4][2];  // types 7 to 10: x, y
+  DispatchHandler dispatch;
+  ActionHandler actionHandlers[ACT_COUNT];
+  TransitionHandler transitionHandlers[TR_COUNT];
+  TransitionHandler modeHandlers[MODE_COUNT];
+
+  uint32_t heldMask;        // bit i: the engine holds entry i's output down
+  uint32_t ignoreMask;      // bit i: input i gives nothing until it is seen up
+  MappingTable* heldTable;  // the table of the last dispatch, whose entries the held outputs are
+  int32_t readFailing;      // the last pass's read failed
+  DWORD readFailStart;      // clock at the first failed read of the current run
+
+ protected:
+  void OnConnectionReplaced() override;
+  // Sends the event through the entry's action handler unless it would press an output
+  // already down, or release or repeat one that the engine does not hold.
+  void Act(int index, MappingEntry* entry, int event);
+  void NoteFailedRead();
+};
+
+// Held outputs are released once reads have failed on every pass for this long.
+const DWORD kFailedReadReleaseMs = 500;
+// Bits of the input mask that drive entries.
+const uint32_t kEntryBits = (1u << kInputCount) - 1;
