@@ -11,5 +11,6 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   mkdir -p "$WINEPREFIX"
   xvfb-run -a sh -c 'wineboot -i >/dev/null 2>&1; wineserver -w'
 fi
+"$root/scripts/wine-prefix.sh" || exit 1
 # The server must not outlive its X display, or the next run's windows would fail.
 xvfb-run -a sh -c 'wine "$@"; rc=$?; wineserver -k 2>/dev/null; exit $rc' wine-run "$@" 2> >(grep -v 'X connection to' >&2)

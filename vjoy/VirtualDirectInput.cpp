@@ -1,0 +1,127 @@
+// IDirectInput8W over the model: enumerates its controllers in order and makes
+// device objects for them.
+#include "vjoy/ComServer.h"
+
+#include <cwchar>
+#include <new>
+
+namespace vjoy {
+
+namespace {
+
+const DWORD kKnownEnumFlags = DIEDFL_ATTACHEDONLY | DIEDFL_FORCEFEEDBACK | DIEDFL_INCLUDEALIASES |
+                              DIEDFL_INCLUDEPHANTOMS | DIEDFL_INCLUDEHIDDEN;
+const DWORD kGamepadType = DI8DEVTYPE_GAMEPAD | (DI8DEVTYPEGAMEPAD_STANDARD << 8);
+
+// A class (DI8DEVCLASS_*) or a type (DI8DEVTYPE_*); anything else is refused.
+bool KnownDeviceFilter(DWORD type) {
+  return type <= DI8DEVCLASS_GAMECTRL || (type >= DI8DEVTYPE_DEVICE && type <= DI8DEVTYPE_SUPPLEMENTAL);
+}
+
+// Every virtual controller is an attached game pad without force feedback.
+bool FilterYieldsGamepads(DWORD type, DWORD flags) {
+  if (flags & DIEDFL_FORCEFEEDBACK) return false;
+  return type == DI8DEVCLASS_ALL || type == DI8DEVCLASS_GAMECTRL || type == DI8DEVTYPE_GAMEPAD;
+}
+
+void DescribeDevice(int device, DIDEVICEINSTANCEW* out) {
+  ZeroMemory(out, sizeof *out);
+  out->dwSize = sizeof *out;
+  out->guidInstance = InstanceGuid(device);
+  out->guidProduct = kProductGuid;
+  out->dwDevType = kGamepadType;
+  _snwprintf(out->tszInstanceName, MAX_PATH - 1, L"zvjoy virtual controller %d", device + 1);
+  _snwprintf(out->tszProductName, MAX_PATH - 1, L"zvjoy virtual controller");
+  out->wUsagePage = 0x01;  // HID generic desktop
+  out->wUsage = 0x05;      // game pad
+}
+
+}  // namespace
+
+VirtualDirectInput::VirtualDirectInput() {
+  ModuleObjectCreated(1);
+  VjDirectInputCreated(1);
+}
+
+VirtualDirectInput::~VirtualDirectInput() {
+  VjDirectInputCreated(-1);
+  ModuleObjectCreated(-1);
+}
+
+STDMETHODIMP VirtualDirectInput::QueryInterface(REFIID riid, void** out) {
+  if (!out) return E_POINTER;
+  if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDirectInput8W)) {
+    *out = static_cast<IDirectInput8W*>(this);
+    AddRef();
+    return S_OK;
+  }
+  *out = nullptr;
+  return E_NOINTERFACE;
+}
+
+STDMETHODIMP_(ULONG) VirtualDirectInput::AddRef() { return static_cast<ULONG>(++refs_); }
+
+STDMETHODIMP_(ULONG) VirtualDirectInput::Release() {
+  LONG left = --refs_;
+  if (left == 0) delete this;
+  return static_cast<ULONG>(left);
+}
+
+STDMETHODIMP VirtualDirectInput::Initialize(HINSTANCE module, DWORD version) {
+  if (!module) return DIERR_INVALIDPARAM;
+  if (version < 0x0800) return DIERR_OLDDIRECTINPUTVERSION;
+  if (version > 0x0800) return DIERR_BETADIRECTINPUTVERSION;
+  HRESULT hr = VjGlobalCall(VJ_INITIALIZE);
+  if (SUCCEEDED(hr)) initialized_ = true;
+  return hr;
+}
+
+STDMETHODIMP VirtualDirectInput::EnumDevices(DWORD type, LPDIENUMDEVICESCALLBACKW callback, LPVOID ref,
+                                             DWORD flags) {
+  if (!initialized_) return DIERR_NOTINITIALIZED;
+  if (!callback || !KnownDeviceFilter(type) || (flags & ~kKnownEnumFlags)) return DIERR_INVALIDPARAM;
+  HRESULT hr = VjGlobalCall(VJ_ENUM_DEVICES);
+  if (FAILED(hr)) return hr;
+  if (!FilterYieldsGamepads(type, flags)) return hr;
+  // The model is not locked while the callback runs: it creates devices.
+  int count = VjDeviceCount();
+  for (int device = 0; device < count; ++device) {
+    DIDEVICEINSTANCEW instance;
+    DescribeDevice(device, &instance);
+    if (callback(&instance, ref) == DIENUM_STOP) break;
+  }
+  return hr;
+}
+
+STDMETHODIMP VirtualDirectInput::CreateDevice(REFGUID guid, LPDIRECTINPUTDEVICE8W* out, LPUNKNOWN outer) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  if (!initialized_) return DIERR_NOTINITIALIZED;
+  if (outer) return DIERR_NOAGGREGATION;
+  int device = DeviceFromGuid(guid);
+  if (device < 0 || device >= VjDeviceCount()) return DIERR_DEVICENOTREG;
+  HRESULT hr = VjDeviceCall(device, VJ_CREATE, nullptr);
+  if (FAILED(hr)) return hr;
+  VirtualDevice* object = new (std::nothrow) VirtualDevice(device);
+  if (!object) return DIERR_OUTOFMEMORY;
+  *out = object;
+  return hr;
+}
+
+STDMETHODIMP VirtualDirectInput::GetDeviceStatus(REFGUID instance) {
+  int device = DeviceFromGuid(instance);
+  return device >= 0 && device < VjDeviceCount() ? DI_OK : DIERR_DEVICENOTREG;
+}
+
+STDMETHODIMP VirtualDirectInput::RunControlPanel(HWND, DWORD) { return DIERR_UNSUPPORTED; }
+STDMETHODIMP VirtualDirectInput::FindDevice(REFGUID, LPCWSTR, LPGUID) { return DIERR_UNSUPPORTED; }
+STDMETHODIMP VirtualDirectInput::EnumDevicesBySemantics(LPCWSTR, LPDIACTIONFORMATW, LPDIENUMDEVICESBYSEMANTICSCBW,
+                                                        LPVOID, DWORD) {
+  return DIERR_UNSUPPORTED;
+}
+STDMETHODIMP VirtualDirectInput::ConfigureDevices(LPDICONFIGUREDEVICESCALLBACK, LPDICONFIGUREDEVICESPARAMSW, DWORD,
+                                                  LPVOID) {
+  return DIERR_UNSUPPORTED;
+}
+
+}  // namespace vjoy
