@@ -117,10 +117,16 @@ TEST_F(VirtualDirectInput, CoCreateInstanceGivesOurObjectAndReleaseEndsIt) {
   Com<IUnknown> ansi;
   EXPECT_EQ(di_->QueryInterface(IID_IDirectInput8A, reinterpret_cast<void**>(ansi.Out())), E_NOINTERFACE);
   EXPECT_EQ(ansi.p, nullptr);
+  typedef HRESULT(WINAPI * CanUnload)();
+  CanUnload canUnload = reinterpret_cast<CanUnload>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"zvjoy.dll"), "DllCanUnloadNow")));
+  ASSERT_NE(canUnload, nullptr);
   di_.Reset();
   EXPECT_EQ(VjLiveDirectInputs(), 1) << "a reference is still held";
+  EXPECT_EQ(canUnload(), S_FALSE);
   unknown.Reset();
   EXPECT_EQ(VjLiveDirectInputs(), 0);
+  EXPECT_EQ(canUnload(), S_OK);
 }
 
 TEST_F(VirtualDirectInput, ScriptedCreationAndInitialisationResults) {
