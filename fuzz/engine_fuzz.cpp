@@ -1,0 +1,155 @@
+// An arbitrary table, then a sequence of controller states, clock steps, failed reads
+// and writers' operations. Whatever the table holds, the output stays balanced: an
+// output is released only after the engine pressed it, never pressed more often than
+// entries can hold it, and nothing is down after the release operation.
+#include <standin/control.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+#include "input/HCJoystick.h"
+#include "vjoy/VirtualControllers.h"
+
+namespace {
+
+void Check(bool condition) {
+  if (!condition) std::abort();
+}
+
+const int kLeftButton = 0x10000, kRightButton = 0x10001, kMiddleButton = 0x10002;
+
+// Which output a record presses (+1) or releases (-1); 0 for moves and wheel notches.
+int Step(const INPUT& record, int* id) {
+  if (record.type == INPUT_KEYBOARD) {
+    *id = record.ki.wVk;
+    return record.ki.dwFlags & KEYEVENTF_KEYUP ? -1 : 1;
+  }
+  struct Row {
+    DWORD flag;
+    int id, step;
+  };
+  const Row rows[] = {
+      {MOUSEEVENTF_LEFTDOWN, kLeftButton, 1},     {MOUSEEVENTF_LEFTUP, kLeftButton, -1},
+      {MOUSEEVENTF_RIGHTDOWN, kRightButton, 1},   {MOUSEEVENTF_RIGHTUP, kRightButton, -1},
+      {MOUSEEVENTF_MIDDLEDOWN, kMiddleButton, 1}, {MOUSEEVENTF_MIDDLEUP, kMiddleButton, -1},
+  };
+  for (const Row& row : rows)
+    if (record.mi.dwFlags == row.flag) {
+      *id = row.id;
+      return row.step;
+    }
+  return 0;
+}
+
+// How many entries of the table could hold this output down at once.
+int Holders(const MappingTable& table, int id) {
+  int n = 0;
+  for (const MappingEntry& e : table.entries) {
+    if (static_cast<uint32_t>(e.mode) >= MODE_COUNT) continue;
+    if (e.type == ACT_KEY && (e.keyCode & 0xFF) == id) ++n;
+    if (e.type == ACT_MOUSE_LEFT && id == kLeftButton) ++n;
+    if (e.type == ACT_MOUSE_RIGHT && id == kRightButton) ++n;
+    if (e.type == ACT_MOUSE_MIDDLE && id == kMiddleButton) ++n;
+  }
+  return n;
+}
+
+struct Balance {
+  std::map<int, int> down;
+  void Take(const MappingTable& table) {
+    for (const standin::SentInput& call : standin::TakeSentInput()) {
+      Check(call.size == static_cast<int>(sizeof(INPUT)) && !call.records.empty() && call.records.size() <= 2);
+      for (const INPUT& record : call.records) {
+        int id = 0;
+        int step = Step(record, &id);
+        if (!step) continue;
+        int& n = down[id];
+        n += step;
+        Check(n >= 0);                    // released without a press
+        Check(n <= Holders(table, id));  // pressed again while down
+      }
+    }
+  }
+  bool NothingDown() const {
+    for (const auto& entry : down)
+      if (entry.second) return false;
+    return true;
+  }
+};
+
+VjState StateOf(uint32_t mask) {
+  VjState s;
+  std::memset(&s, 0, sizeof s);
+  s.lX = s.lY = 32767;
+  for (int bit = 0; bit < 32; ++bit)
+    if (mask >> bit & 1) s.rgbButtons[(bit + 28) % 32] = 0x80;
+  return s;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  MappingTable table;
+  if (size < sizeof table) return 0;
+  std::memcpy(&table, data, sizeof table);
+  data += sizeof table;
+  size -= sizeof table;
+
+  standin::ResetInput();
+  standin::SetTime(1000);
+  VjReset();
+  int pad = VjAddDevice();
+  HCJoystick joystick;
+  Check(joystick.OpenController(reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x400000)), nullptr) == 1);
+  Balance balance;
+  DIJOYSTATE state;
+
+  while (size >= 4) {
+    uint8_t op = data[0];
+    uint32_t arg = data[1] | data[2] << 8 | static_cast<uint32_t>(data[3]) << 16;
+    data += 4;
+    size -= 4;
+    switch (op % 8) {
+      case 0: case 1: case 2: case 3: {  // a pass: 20 input bits, then a clock step
+        VjState s = StateOf(arg & kEntryBits);
+        VjSetState(pad, &s);
+        standin::AdvanceTime(op >> 3 << (op & 3) * 3);
+        joystick.Sample(&table, &state);
+        break;
+      }
+      case 4:  // a long step of the clock, up to once round it
+        standin::AdvanceTime(arg << (op >> 5 << 1));
+        break;
+      case 5:
+        joystick.ReleaseHeldOutputs();
+        balance.Take(table);
+        Check(balance.NothingDown() && joystick.heldMask == 0);
+        break;
+      case 6:  // reads fail, or answer again
+        VjSetResult(pad, VJ_GET_STATE, arg & 1 ? static_cast<int32_t>(0x8007001Eu) : 0);
+        break;
+      default: {  // the writers of the host thread
+        int which = arg % 4;
+        if (which == 0) {
+          MappingTable incoming = table;
+          incoming.entries[arg >> 8 & 15] = table.entries[arg >> 12 & 15];
+          joystick.ReplaceTable(table, incoming);
+        } else if (which == 1) {
+          joystick.SetDispatchConfiguring(nullptr);
+        } else if (which == 2) {
+          joystick.SetDispatchNormal();
+        } else {
+          joystick.IgnoreHeldInputs();
+        }
+        break;
+      }
+    }
+    balance.Take(table);
+  }
+  joystick.ReleaseHeldOutputs();
+  balance.Take(table);
+  Check(balance.NothingDown());
+  return 0;
+}

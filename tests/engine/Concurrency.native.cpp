@@ -1,0 +1,152 @@
+// Passes on one thread while another replaces the table, swaps the dispatch handler
+// and reopens the controller: every pass sees whole entries of one table, nothing
+// is pressed that is not released, and (under ThreadSanitizer) nothing races.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <map>
+#include <thread>
+
+#include "input/HCJoystick.h"
+#include "support/PlatformHooks.h"
+#include "vjoy/VirtualControllers.h"
+
+namespace {
+
+// Two tables that differ in every entry's type and key: a pass that read an entry
+// half old and half new would send key 'B', which neither table sends.
+MappingTable Uniform(int type, int keyCode) {
+  MappingTable table;
+  std::memset(&table, 0, sizeof table);
+  table.pollInterval = 16;
+  for (MappingEntry& entry : table.entries) {
+    entry.type = type;
+    entry.keyCode = keyCode;
+    entry.moveAmount = 10;
+    entry.rapidFire = 1;
+    entry.rapidInterval = 2;
+  }
+  return table;
+}
+
+// What a record says about one output: +1 down, -1 up, keyed by key or button.
+int Output(const INPUT& record, int* id) {
+  if (record.type == INPUT_KEYBOARD) {
+    *id = record.ki.wVk;
+    return record.ki.dwFlags & KEYEVENTF_KEYUP ? -1 : 1;
+  }
+  *id = 0x10000;
+  if (record.mi.dwFlags == MOUSEEVENTF_LEFTDOWN) return 1;
+  if (record.mi.dwFlags == MOUSEEVENTF_LEFTUP) return -1;
+  return 0;
+}
+
+TEST(Concurrency, PassesAgainstEveryWriter) {
+  PlatformHooks hooks;
+  VjReset();
+  int pad = VjAddDevice();
+  const MappingTable keys = Uniform(ACT_KEY, 'A');
+  const MappingTable buttons = Uniform(ACT_MOUSE_LEFT, 'B');
+  MappingTable table = keys;
+  HCJoystick joystick;
+  ASSERT_EQ(joystick.OpenController(GetModuleHandleW(nullptr), nullptr), 1);
+
+  const int kWrites = 3000;
+  std::atomic<bool> writing{true};
+  std::atomic<int> passes{0};
+  std::vector<unsigned long long> passEnds;
+  DWORD sampler = 0;
+
+  std::thread polling([&] {
+    sampler = GetCurrentThreadId();
+    DIJOYSTATE state;
+    for (int pass = 0; writing || pass < 1000; ++pass) {
+      // Everything down on two passes of three, so presses, repeats and releases all happen.
+      VjState s;
+      std::memset(&s, 0, sizeof s);
+      s.lX = s.lY = 32767;
+      if (pass % 3) std::memset(s.rgbButtons, 0x80, sizeof s.rgbButtons);
+      VjSetState(pad, &s);
+      hooks.AdvanceTime(1);
+      joystick.Sample(&table, &state);
+      passEnds.push_back(standin::SentInputCalls());
+      ++passes;
+    }
+  });
+  std::thread host([&] {
+    CoInitialize(nullptr);
+    while (passes < 10) std::this_thread::yield();  // start once passes are under way
+    for (int i = 0; i < kWrites; ++i) {
+      joystick.ReplaceTable(table, i % 2 ? keys : buttons);
+      joystick.SetDispatchConfiguring(nullptr);
+      joystick.SetDispatchNormal();
+      if (i % 10 == 0) {
+        EXPECT_EQ(joystick.OpenController(GetModuleHandleW(nullptr), nullptr), 1);
+      }
+    }
+    CoUninitialize();
+    writing = false;
+  });
+  host.join();
+  polling.join();
+  joystick.ReleaseHeldOutputs();
+
+  std::vector<SentInput> calls = hooks.TakeSent();
+  ASSERT_FALSE(calls.empty());
+  // Each pass's own records come from one table.
+  size_t call = 0;
+  int mixed = 0;
+  for (unsigned long long end : passEnds) {
+    int kinds = 0;
+    for (; call < end && call < calls.size(); ++call) {
+      if (calls[call].thread != sampler) continue;
+      for (const INPUT& record : calls[call].records) {
+        bool key = record.type == INPUT_KEYBOARD;
+        EXPECT_TRUE(key ? record.ki.wVk == 'A' : record.type == INPUT_MOUSE) << "an entry read half old, half new";
+        kinds |= key ? 1 : 2;
+      }
+    }
+    mixed += kinds == 3;
+  }
+  EXPECT_EQ(mixed, 0) << "passes that saw two tables";
+
+  // Over all threads: never more up than down, and nothing left down at the end.
+  std::map<int, int> down;
+  for (const SentInput& c : calls)
+    for (const INPUT& record : c.records) {
+      int id = 0;
+      int step = Output(record, &id);
+      down[id] += step;
+      ASSERT_GE(down[id], 0) << "released without a press: " << id;
+      ASSERT_LE(down[id], kInputCount) << "pressed twice: " << id;
+    }
+  for (const auto& [id, count] : down) EXPECT_EQ(count, 0) << "still down: " << id;
+  VjDeviceInfo info;
+  ASSERT_EQ(VjGetInfo(pad, &info), 1);
+  EXPECT_EQ(info.liveObjects, 1);
+}
+
+// The host holding the lock keeps a pass from running until it lets go.
+TEST(Concurrency, APassWaitsForTheLock) {
+  PlatformHooks hooks;
+  VjReset();
+  VjAddDevice();
+  MappingTable table = Uniform(ACT_KEY, 'A');
+  HCJoystick joystick;
+  ASSERT_EQ(joystick.OpenController(GetModuleHandleW(nullptr), nullptr), 1);
+  std::atomic<bool> done{false};
+  joystick.EngineLock().Enter();
+  std::thread polling([&] {
+    DIJOYSTATE state;
+    joystick.Sample(&table, &state);
+    done = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(done);
+  joystick.EngineLock().Leave();
+  polling.join();
+  EXPECT_TRUE(done);
+}
+
+}  // namespace

@@ -1,0 +1,140 @@
+// What the engine holds down is released when asked, when the table is replaced, when
+// the configuration dialog takes over and when the controller stops answering; the
+// inputs concerned then wait for their next press.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "support/JoystickFixture.h"
+
+namespace {
+
+const uint32_t kButton0 = 1u << 4;
+const uint32_t kButton1 = 1u << 5;
+const int32_t kInputLost = static_cast<int32_t>(0x8007001Eu);
+const WORD kKeyB = 0x42;
+const WORD kScanB = 0x30;
+
+class HeldOutputs : public JoystickTest {};
+
+TEST_F(HeldOutputs, ReleaseSendsExactlyTheUpRecordsOfWhatIsHeld) {
+  MappingEntry& key = KeyEntry(4, kKeyA);
+  key.rapidFire = 1;
+  KeyEntry(5, 0).type = ACT_MOUSE_LEFT;
+  KeyEntry(6, 0).type = ACT_WHEEL_UP;
+  MappingEntry& released = KeyEntry(7, kKeyB);  // released by its mode already
+  released.mode = MODE_AUTORELEASE;
+  released.pressTime = 0;
+  MappingEntry& speed = KeyEntry(8, 0);
+  speed.type = ACT_SPEED_UP;
+  speed.moveAmount = 7;
+  const uint32_t kAll = 0x1Fu << 4;
+  Pass(kAll);
+  EXPECT_EQ(Pass(kAll, 16), (Calls{{KeyUp(kKeyA, kScanA), KeyDown(kKeyA, kScanA)}, {KeyUp(kKeyB, kScanB)}}));
+  EXPECT_EQ(joystick.speedOffset, 7);
+
+  joystick.ReleaseHeldOutputs();
+  EXPECT_EQ(Sent(), (Calls{{KeyUp(kKeyA, kScanA)}, {MouseRecord(MOUSEEVENTF_LEFTUP)}}));
+  EXPECT_EQ(joystick.speedOffset, 0);
+  joystick.ReleaseHeldOutputs();
+  EXPECT_EQ(Sent(), Calls{});
+
+  // No repeat while held, and no release for what was let go already.
+  EXPECT_EQ(Pass(kAll, 16), Calls{});
+  EXPECT_EQ(Pass(0, 16), One(MouseRecord(0, 0, 0, 120)));  // the wheel held nothing: its release as ever
+  EXPECT_EQ(joystick.speedOffset, 0);
+  EXPECT_EQ(Pass(kButton0 | kButton1, 16), (Calls{{KeyDown(kKeyA, kScanA)}, {MouseRecord(MOUSEEVENTF_LEFTDOWN)}}));
+}
+
+TEST_F(HeldOutputs, AButtonReleasedByItsModeIsNotHeld) {
+  MappingEntry& entry = KeyEntry(4, 0);
+  entry.type = ACT_MOUSE_RIGHT;
+  entry.mode = MODE_AUTOREPEAT;
+  entry.pressTime = 0;
+  entry.releaseTime = 1000;
+  EXPECT_EQ(Pass(kButton0), One(MouseRecord(MOUSEEVENTF_RIGHTDOWN)));
+  EXPECT_EQ(Pass(kButton0, 16), One(MouseRecord(MOUSEEVENTF_RIGHTUP)));
+  joystick.ReleaseHeldOutputs();
+  EXPECT_EQ(Sent(), Calls{});
+}
+
+TEST_F(HeldOutputs, ReplacingTheTableReleasesFirstAndWaitsForTheNextPress) {
+  MappingEntry& old = KeyEntry(4, kKeyA);
+  old.rapidFire = 1;
+  ASSERT_EQ(Pass(kButton0 | kButton1), One(KeyDown(kKeyA, kScanA)));
+  MappingTable incoming;
+  std::memset(&incoming, 0, sizeof incoming);
+  incoming.pollInterval = 40;
+  incoming.entries[4] = old;
+  incoming.entries[4].keyCode = kKeyB;
+  incoming.entries[4].pressStamp = incoming.entries[4].fireStamp = 0;
+  incoming.entries[5] = incoming.entries[4];  // down now, held nothing before
+  joystick.ReplaceTable(table, incoming);
+  EXPECT_EQ(Sent(), One(KeyUp(kKeyA, kScanA)));
+  EXPECT_EQ(std::memcmp(&table, &incoming, sizeof table), 0);
+
+  EXPECT_EQ(Pass(kButton0 | kButton1, 16), Calls{});
+  EXPECT_EQ(Pass(kButton0 | kButton1, 500), Calls{});
+  EXPECT_EQ(Pass(0, 16), Calls{});
+  EXPECT_EQ(Pass(kButton0, 16), One(KeyDown(kKeyB, kScanB)));
+  EXPECT_EQ(Pass(0, 16), One(KeyUp(kKeyB, kScanB)));
+}
+
+TEST_F(HeldOutputs, TheDialogTakingOverReleasesWhatIsHeld) {
+  KeyEntry(4, 0).type = ACT_MOUSE_LEFT;
+  ASSERT_EQ(Pass(kButton0), One(MouseRecord(MOUSEEVENTF_LEFTDOWN)));
+  joystick.SetDispatchConfiguring(nullptr);
+  EXPECT_EQ(Sent(), One(MouseRecord(MOUSEEVENTF_LEFTUP)));
+  // Released while the dialog has dispatch: no stray up after it hands back.
+  EXPECT_EQ(Pass(0, 16), Calls{});
+  joystick.SetDispatchNormal();
+  EXPECT_EQ(Pass(0, 16), Calls{});
+  EXPECT_EQ(Pass(kButton0, 16), One(MouseRecord(MOUSEEVENTF_LEFTDOWN)));
+}
+
+// A start while running: the inputs down then wait for their next press, and what the
+// engine held for them is let go first.
+TEST_F(HeldOutputs, IgnoringTheInputsDownReleasesTheirOutputs) {
+  KeyEntry(4, kKeyA);
+  KeyEntry(5, 0).type = ACT_MOUSE_LEFT;
+  ASSERT_EQ(Pass(kButton0), One(KeyDown(kKeyA, kScanA)));
+  joystick.IgnoreHeldInputs();
+  EXPECT_EQ(Sent(), One(KeyUp(kKeyA, kScanA)));
+  EXPECT_EQ(Pass(kButton0 | kButton1, 16), One(MouseRecord(MOUSEEVENTF_LEFTDOWN)));
+  EXPECT_EQ(Pass(kButton1, 16), Calls{});
+  EXPECT_EQ(Pass(0, 16), One(MouseRecord(MOUSEEVENTF_LEFTUP)));
+}
+
+TEST_F(HeldOutputs, ReadsFailingForHalfASecondLetGo) {
+  MappingEntry& key = KeyEntry(4, kKeyA);
+  key.rapidFire = 1;
+  ASSERT_EQ(Pass(kButton0), One(KeyDown(kKeyA, kScanA)));
+  VjSetResult(pad, VJ_GET_STATE, kInputLost);
+  EXPECT_EQ(Pass(kButton0, 16), Calls{});  // the first failed read
+  for (int pass = 0; pass < 4; ++pass) EXPECT_EQ(Pass(kButton0, 100), Calls{});
+  EXPECT_EQ(Pass(kButton0, 99), Calls{});
+  EXPECT_EQ(Pass(kButton0, 1), One(KeyUp(kKeyA, kScanA)));
+  EXPECT_EQ(Pass(kButton0, 100), Calls{});
+
+  // The controller answers again with the button still down: nothing until it is pressed again.
+  VjSetResult(pad, VJ_GET_STATE, 0);
+  EXPECT_EQ(Pass(kButton0, 16), Calls{});
+  EXPECT_EQ(Pass(0, 16), Calls{});
+  EXPECT_EQ(Pass(kButton0, 16), One(KeyDown(kKeyA, kScanA)));
+}
+
+TEST_F(HeldOutputs, OneGoodReadStartsTheHalfSecondAgain) {
+  KeyEntry(4, kKeyA);
+  ASSERT_EQ(Pass(kButton0), One(KeyDown(kKeyA, kScanA)));
+  VjSetResult(pad, VJ_GET_STATE, kInputLost);
+  EXPECT_EQ(Pass(kButton0, 16), Calls{});
+  EXPECT_EQ(Pass(kButton0, 450), Calls{});
+  VjSetResult(pad, VJ_GET_STATE, 0);
+  EXPECT_EQ(Pass(kButton0, 16), Calls{});
+  VjSetResult(pad, VJ_GET_STATE, kInputLost);
+  EXPECT_EQ(Pass(kButton0, 16), Calls{});
+  EXPECT_EQ(Pass(kButton0, 499), Calls{});
+  EXPECT_EQ(Pass(kButton0, 1), One(KeyUp(kKeyA, kScanA)));
+}
+
+}  // namespace

@@ -1,0 +1,129 @@
+// One input held and let go, pass by pass, through the three timing modes with and
+// without rapid fire: the events each pass gives, as exact records for a key and for
+// the left mouse button.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/JoystickFixture.h"
+
+namespace {
+
+const uint32_t kButton0 = 1u << 4;
+
+struct Step {
+  DWORD advance;   // clock moved on before the pass
+  bool down;       // the input during the pass
+  const char* out; // "" nothing, "P" press, "R" release, "T" repeat (release and press again)
+};
+
+struct SequenceCase {
+  const char* name;
+  int mode;
+  int rapidFire;
+  int rapidInterval;
+  int pressTime;
+  int releaseTime;
+  DWORD start;  // clock at the first pass
+  std::vector<Step> steps;
+};
+
+const std::vector<SequenceCase> kSequences = {
+    {"mode 0: one press, one release", MODE_NONE, 0, 0, 1000, 1000, kStartTime,
+     {{0, true, "P"}, {100, true, ""}, {5000, true, ""}, {16, false, "R"}, {16, false, ""}}},
+    {"mode 0, rapid fire every 100 ms", MODE_NONE, 1, 100, 1000, 1000, kStartTime,
+     {{0, true, "P"}, {50, true, ""}, {50, true, "T"}, {99, true, ""}, {1, true, "T"}, {150, true, "T"},
+      {16, false, "R"}}},
+    {"mode 0, rapid fire with interval 0 repeats on every held pass", MODE_NONE, 1, 0, 1000, 1000, kStartTime,
+     {{0, true, "P"}, {0, true, "T"}, {16, true, "T"}, {16, false, "R"}}},
+    {"mode 1: automatic release once the press time is up", MODE_AUTORELEASE, 0, 0, 300, 1000, kStartTime,
+     {{0, true, "P"}, {200, true, ""}, {99, true, ""}, {1, true, "R"}, {500, true, ""}, {16, false, ""}}},
+    {"mode 1, let go before the press time", MODE_AUTORELEASE, 0, 0, 300, 1000, kStartTime,
+     {{0, true, "P"}, {100, true, ""}, {16, false, "R"}, {500, false, ""}}},
+    {"mode 1 with press time 0", MODE_AUTORELEASE, 0, 0, 0, 1000, kStartTime,
+     {{0, true, "P"}, {16, true, "R"}, {16, true, ""}, {16, false, ""}}},
+    {"mode 1, rapid fire during the press phase only", MODE_AUTORELEASE, 1, 100, 350, 1000, kStartTime,
+     {{0, true, "P"}, {100, true, "T"}, {100, true, "T"}, {100, true, "T"}, {50, true, "R"}, {100, true, ""},
+      {100, true, ""}, {16, false, ""}}},
+    {"mode 2: release and press again", MODE_AUTOREPEAT, 0, 0, 200, 300, kStartTime,
+     {{0, true, "P"}, {200, true, "R"}, {200, true, ""}, {100, true, "P"}, {199, true, ""}, {1, true, "R"},
+      {300, true, "P"}, {16, false, "R"}}},
+    {"mode 2, let go in the release phase", MODE_AUTOREPEAT, 0, 0, 200, 300, kStartTime,
+     {{0, true, "P"}, {200, true, "R"}, {100, true, ""}, {16, false, ""}, {400, false, ""}}},
+    {"mode 2 with both times 0 alternates on every held pass", MODE_AUTOREPEAT, 0, 0, 0, 0, kStartTime,
+     {{0, true, "P"}, {16, true, "R"}, {16, true, "P"}, {16, true, "R"}, {16, true, "P"}, {16, false, "R"}}},
+    {"mode 2 with rapid fire in each press phase", MODE_AUTOREPEAT, 1, 50, 120, 100, kStartTime,
+     {{0, true, "P"}, {50, true, "T"}, {50, true, "T"}, {20, true, "R"}, {50, true, ""}, {50, true, "P"},
+      {50, true, "T"}, {16, false, "R"}}},
+    {"rapid fire across the wrap of the clock", MODE_NONE, 1, 150, 1000, 1000, 0xFFFFFF9Cu,
+     {{0, true, "P"}, {101, true, ""}, {49, true, "T"}, {16, false, "R"}}},
+    {"automatic release across the wrap of the clock", MODE_AUTORELEASE, 0, 0, 300, 1000, 0xFFFFFF00u,
+     {{0, true, "P"}, {299, true, ""}, {1, true, "R"}, {16, false, ""}}},
+};
+
+struct Output {
+  const char* name;
+  int type;
+  INPUT down, up;
+};
+
+class TimingModes : public JoystickTest {
+ protected:
+  Calls Expected(const Output& output, const std::string& out) {
+    if (out == "P") return One(output.down);
+    if (out == "R") return One(output.up);
+    if (out == "T") return {{output.up, output.down}};
+    return {};
+  }
+};
+
+TEST_F(TimingModes, SequencesOfEveryModeForKeysAndButtons) {
+  const Output outputs[] = {
+      {"key", ACT_KEY, KeyDown(kKeyA, kScanA), KeyUp(kKeyA, kScanA)},
+      {"left button", ACT_MOUSE_LEFT, MouseRecord(MOUSEEVENTF_LEFTDOWN), MouseRecord(MOUSEEVENTF_LEFTUP)},
+  };
+  for (const Output& output : outputs) {
+    for (const SequenceCase& c : kSequences) {
+      SCOPED_TRACE(std::string(output.name) + ": " + c.name);
+      MappingEntry& entry = KeyEntry(4, kKeyA);
+      entry.type = output.type;
+      entry.mode = c.mode;
+      entry.rapidFire = c.rapidFire;
+      entry.rapidInterval = c.rapidInterval;
+      entry.pressTime = c.pressTime;
+      entry.releaseTime = c.releaseTime;
+      hooks.SetTime(c.start);
+      for (size_t i = 0; i < c.steps.size(); ++i) {
+        const Step& step = c.steps[i];
+        SCOPED_TRACE("pass " + std::to_string(i));
+        EXPECT_EQ(Pass(step.down ? kButton0 : 0, step.advance), Expected(output, step.out));
+      }
+      EXPECT_EQ(joystick.heldMask, 0u);
+    }
+  }
+}
+
+// Stamps mark the phases: pressed, automatically released, and cleared by the release.
+TEST_F(TimingModes, StampsFollowThePhases) {
+  MappingEntry& entry = KeyEntry(4, kKeyA);
+  entry.mode = MODE_AUTOREPEAT;
+  entry.pressTime = 100;
+  entry.releaseTime = 100;
+  Pass(kButton0);
+  EXPECT_EQ(entry.pressStamp, kStartTime);
+  EXPECT_EQ(entry.fireStamp, kStartTime);
+  EXPECT_EQ(entry.releaseStamp, 0u);
+  Pass(kButton0, 100);
+  EXPECT_EQ(entry.pressStamp, kStartTime);
+  EXPECT_EQ(entry.releaseStamp, kStartTime + 100);
+  Pass(kButton0, 150);
+  EXPECT_EQ(entry.pressStamp, kStartTime + 250);
+  EXPECT_EQ(entry.fireStamp, kStartTime + 250);
+  EXPECT_EQ(entry.releaseStamp, 0u);
+  Pass(0, 10);
+  EXPECT_EQ(entry.pressStamp, 0u);
+  EXPECT_EQ(entry.releaseStamp, 0u);
+  EXPECT_EQ(entry.fireStamp, 0u);
+}
+
+}  // namespace

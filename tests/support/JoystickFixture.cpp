@@ -1,0 +1,49 @@
+#include "support/JoystickFixture.h"
+
+#include <cstring>
+
+JoystickTest::JoystickTest() {
+  std::memset(&table, 0, sizeof table);
+  table.pollInterval = 16;
+  std::memset(&state, 0, sizeof state);
+}
+
+void JoystickTest::SetUp() {
+  VjReset();
+  pad = VjAddDevice();
+  ASSERT_EQ(joystick.OpenController(GetModuleHandleW(nullptr), nullptr), 1)
+      << "no virtual controller: is zvjoy.dll registered in the prefix?";
+  ASSERT_EQ(joystick.lowThreshold, 16383);
+  ASSERT_EQ(joystick.highThreshold, 49151);
+  hooks.SetTime(kStartTime);
+}
+
+void JoystickTest::Hold(uint32_t mask) {
+  VjState s;
+  std::memset(&s, 0, sizeof s);
+  s.lX = s.lY = 32767;
+  for (uint32_t& pov : s.rgdwPOV) pov = 0xFFFFFFFFu;
+  for (int bit = 0; bit < 32; ++bit)
+    if (mask >> bit & 1) s.rgbButtons[(bit + 28) % 32] = 0x80;
+  VjSetState(pad, &s);
+}
+
+Calls JoystickTest::Pass(uint32_t mask, DWORD advance) {
+  hooks.AdvanceTime(advance);
+  Hold(mask);
+  joystick.Sample(&table, &state);
+  return Sent();
+}
+
+Calls JoystickTest::Sent() { return RecordsOf(hooks.TakeSent()); }
+
+MappingEntry& JoystickTest::KeyEntry(int i, int vk) {
+  MappingEntry& entry = table.entries[i];
+  std::memset(&entry, 0, sizeof entry);
+  entry.type = ACT_KEY;
+  entry.keyCode = vk;
+  entry.moveAmount = 10;
+  entry.pressTime = 1000;
+  entry.releaseTime = 1000;
+  return entry;
+}

@@ -1,0 +1,263 @@
+#include "support/PlatformHooks.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+INPUT KeyRecord(WORD vk, WORD scan, DWORD flags) {
+  INPUT record;
+  std::memset(&record, 0, sizeof record);
+  record.type = INPUT_KEYBOARD;
+  record.ki.wVk = vk;
+  record.ki.wScan = scan;
+  record.ki.dwFlags = flags;
+  return record;
+}
+
+INPUT MouseRecord(DWORD flags, LONG dx, LONG dy, DWORD data) {
+  INPUT record;
+  std::memset(&record, 0, sizeof record);
+  record.type = INPUT_MOUSE;
+  record.mi.dx = dx;
+  record.mi.dy = dy;
+  record.mi.mouseData = data;
+  record.mi.dwFlags = flags;
+  return record;
+}
+
+bool operator==(const INPUT& a, const INPUT& b) { return std::memcmp(&a, &b, sizeof(INPUT)) == 0; }
+
+void PrintTo(const INPUT& record, std::ostream* out) {
+  if (record.type == INPUT_KEYBOARD)
+    *out << "key{vk=0x" << std::hex << record.ki.wVk << " scan=0x" << record.ki.wScan << " flags=0x"
+         << record.ki.dwFlags << std::dec << "}";
+  else if (record.type == INPUT_MOUSE)
+    *out << "mouse{flags=0x" << std::hex << record.mi.dwFlags << std::dec << " dx=" << record.mi.dx
+         << " dy=" << record.mi.dy << " data=" << static_cast<LONG>(record.mi.mouseData) << "}";
+  else
+    *out << "input{type=" << record.type << "}";
+  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&record);
+  *out << " [";
+  for (size_t i = 0; i < sizeof record; ++i) *out << (i ? " " : "") << std::hex << int(bytes[i]) << std::dec;
+  *out << "]";
+}
+
+bool operator==(const POINT& a, const POINT& b) { return a.x == b.x && a.y == b.y; }
+void PrintTo(const POINT& point, std::ostream* out) { *out << "(" << point.x << ", " << point.y << ")"; }
+
+std::vector<std::vector<INPUT>> RecordsOf(const std::vector<SentInput>& calls) {
+  std::vector<std::vector<INPUT>> out;
+  for (const SentInput& call : calls) {
+    EXPECT_EQ(call.size, static_cast<int>(sizeof(INPUT)));
+    out.push_back(call.records);
+  }
+  return out;
+}
+
+#ifndef _WIN32
+
+PlatformHooks::PlatformHooks() {
+  standin::ResetInput();
+  standin::SetTime(0);
+}
+PlatformHooks::~PlatformHooks() { standin::ResetInput(); }
+void PlatformHooks::SetTime(DWORD milliseconds) { standin::SetTime(milliseconds); }
+void PlatformHooks::AdvanceTime(DWORD milliseconds) { standin::AdvanceTime(milliseconds); }
+std::vector<SentInput> PlatformHooks::TakeSent() { return standin::TakeSentInput(); }
+void PlatformHooks::SetScreen(const ScreenScript& screen) { standin::SetScreen(screen); }
+std::vector<POINT> PlatformHooks::TakeCursorMoves() { return standin::TakeCursorMoves(); }
+std::vector<POINT> PlatformHooks::TakeWindowQueries() { return standin::TakeWindowQueries(); }
+
+#else
+
+#include <atomic>
+#include <mutex>
+#include <string>
+
+namespace {
+
+struct Recorder {
+  std::mutex lock;
+  std::vector<SentInput> sent;
+  ScreenScript screen;
+  std::vector<POINT> cursorMoves;
+  std::vector<POINT> windowQueries;
+  std::atomic<DWORD> clock{0};
+};
+
+Recorder& recorder() {
+  static Recorder r;
+  return r;
+}
+
+UINT WINAPI RecordSendInput(UINT count, LPINPUT inputs, int size) {
+  Recorder& r = recorder();
+  std::lock_guard<std::mutex> g(r.lock);
+  SentInput call;
+  call.size = size;
+  call.thread = GetCurrentThreadId();
+  if (inputs && count) call.records.assign(inputs, inputs + count);
+  r.sent.push_back(call);
+  if (!inputs || size != static_cast<int>(sizeof(INPUT))) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  return count;
+}
+
+BOOL WINAPI RecordSetCursorPos(int x, int y) {
+  Recorder& r = recorder();
+  std::lock_guard<std::mutex> g(r.lock);
+  r.cursorMoves.push_back({x, y});
+  r.screen.cursor = {x, y};
+  return TRUE;
+}
+
+BOOL WINAPI AnswerGetCursorPos(LPPOINT point) {
+  Recorder& r = recorder();
+  std::lock_guard<std::mutex> g(r.lock);
+  if (!point || !r.screen.cursorKnown) return FALSE;
+  *point = r.screen.cursor;
+  return TRUE;
+}
+
+HWND WINAPI AnswerWindowFromPoint(POINT point) {
+  Recorder& r = recorder();
+  std::lock_guard<std::mutex> g(r.lock);
+  r.windowQueries.push_back(point);
+  return r.screen.windowAtCursor;
+}
+
+BOOL WINAPI AnswerGetWindowRect(HWND window, LPRECT rect) {
+  Recorder& r = recorder();
+  std::lock_guard<std::mutex> g(r.lock);
+  if (!rect || !window || window != r.screen.windowAtCursor || !r.screen.rectKnown) return FALSE;
+  *rect = r.screen.windowRect;
+  return TRUE;
+}
+
+int WINAPI AnswerGetSystemMetrics(int index) {
+  Recorder& r = recorder();
+  std::lock_guard<std::mutex> g(r.lock);
+  if (index == SM_CXSCREEN) return r.screen.width;
+  if (index == SM_CYSCREEN) return r.screen.height;
+  return 0;
+}
+
+DWORD WINAPI AnswerTimeGetTime() { return recorder().clock.load(); }
+
+struct Hook {
+  const char* dll;
+  const char* name;
+  void* replacement;
+};
+
+const Hook kHooks[] = {
+    {"user32.dll", "SendInput", reinterpret_cast<void*>(&RecordSendInput)},
+    {"user32.dll", "SetCursorPos", reinterpret_cast<void*>(&RecordSetCursorPos)},
+    {"user32.dll", "GetCursorPos", reinterpret_cast<void*>(&AnswerGetCursorPos)},
+    {"user32.dll", "WindowFromPoint", reinterpret_cast<void*>(&AnswerWindowFromPoint)},
+    {"user32.dll", "GetWindowRect", reinterpret_cast<void*>(&AnswerGetWindowRect)},
+    {"user32.dll", "GetSystemMetrics", reinterpret_cast<void*>(&AnswerGetSystemMetrics)},
+    {"winmm.dll", "timeGetTime", reinterpret_cast<void*>(&AnswerTimeGetTime)},
+};
+
+struct Patched {
+  void** slot;
+  void* original;
+};
+std::vector<Patched> patched;
+
+// Every import address table entry of this program for dll!name.
+std::vector<void**> ImportSlots(const char* dll, const char* name) {
+  std::vector<void**> slots;
+  BYTE* base = reinterpret_cast<BYTE*>(GetModuleHandleW(nullptr));
+  const IMAGE_DOS_HEADER* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+  const IMAGE_NT_HEADERS* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+  const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+  if (!dir.VirtualAddress) return slots;
+  for (const IMAGE_IMPORT_DESCRIPTOR* desc = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress);
+       desc->Name; ++desc) {
+    if (lstrcmpiA(reinterpret_cast<const char*>(base + desc->Name), dll) != 0) continue;
+    DWORD lookup = desc->OriginalFirstThunk ? desc->OriginalFirstThunk : desc->FirstThunk;
+    const IMAGE_THUNK_DATA* names = reinterpret_cast<const IMAGE_THUNK_DATA*>(base + lookup);
+    IMAGE_THUNK_DATA* addresses = reinterpret_cast<IMAGE_THUNK_DATA*>(base + desc->FirstThunk);
+    for (; names->u1.AddressOfData; ++names, ++addresses) {
+      if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
+      const IMAGE_IMPORT_BY_NAME* byName =
+          reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
+      if (std::strcmp(reinterpret_cast<const char*>(byName->Name), name) == 0)
+        slots.push_back(reinterpret_cast<void**>(&addresses->u1.Function));
+    }
+  }
+  return slots;
+}
+
+void Store(void** slot, void* value) {
+  DWORD old;
+  VirtualProtect(slot, sizeof *slot, PAGE_READWRITE, &old);
+  *slot = value;
+  VirtualProtect(slot, sizeof *slot, old, &old);
+}
+
+}  // namespace
+
+PlatformHooks::PlatformHooks() {
+  Recorder& r = recorder();
+  {
+    std::lock_guard<std::mutex> g(r.lock);
+    r.sent.clear();
+    r.screen = ScreenScript();
+    r.cursorMoves.clear();
+    r.windowQueries.clear();
+    r.clock = 0;
+  }
+  for (const Hook& hook : kHooks) {
+    std::vector<void**> slots = ImportSlots(hook.dll, hook.name);
+    if (slots.empty()) ADD_FAILURE() << "the test program does not import " << hook.dll << "!" << hook.name;
+    for (void** slot : slots) {
+      patched.push_back({slot, *slot});
+      Store(slot, hook.replacement);
+    }
+  }
+}
+
+PlatformHooks::~PlatformHooks() {
+  for (auto it = patched.rbegin(); it != patched.rend(); ++it) Store(it->slot, it->original);
+  patched.clear();
+}
+
+void PlatformHooks::SetTime(DWORD milliseconds) { recorder().clock = milliseconds; }
+void PlatformHooks::AdvanceTime(DWORD milliseconds) { recorder().clock += milliseconds; }
+
+std::vector<SentInput> PlatformHooks::TakeSent() {
+  Recorder& r = recorder();
+  std::lock_guard<std::mutex> g(r.lock);
+  std::vector<SentInput> out;
+  out.swap(r.sent);
+  return out;
+}
+
+void PlatformHooks::SetScreen(const ScreenScript& screen) {
+  Recorder& r = recorder();
+  std::lock_guard<std::mutex> g(r.lock);
+  r.screen = screen;
+}
+
+std::vector<POINT> PlatformHooks::TakeCursorMoves() {
+  Recorder& r = recorder();
+  std::lock_guard<std::mutex> g(r.lock);
+  std::vector<POINT> out;
+  out.swap(r.cursorMoves);
+  return out;
+}
+
+std::vector<POINT> PlatformHooks::TakeWindowQueries() {
+  Recorder& r = recorder();
+  std::lock_guard<std::mutex> g(r.lock);
+  std::vector<POINT> out;
+  out.swap(r.windowQueries);
+  return out;
+}
+
+#endif

@@ -1,0 +1,64 @@
+// The platform calls the engine makes, recorded and answered by the test on both
+// lanes: the clock (timeGetTime), every SendInput call with its exact records, and
+// the cursor, window and screen queries. Natively they are the stand-in's. Under Wine
+// the core is linked into the test program, so its calls go through the program's
+// own import table: while a PlatformHooks object lives, those entries point at
+// recorders here, and they are restored when it goes.
+#pragma once
+#include <windows.h>
+
+#include <ostream>
+#include <vector>
+
+#ifdef _WIN32
+struct SentInput {
+  std::vector<INPUT> records;  // exactly the records of one SendInput call
+  int size = 0;                // its record size argument
+  DWORD thread = 0;            // GetCurrentThreadId of the caller
+};
+// Answers of GetSystemMetrics, GetCursorPos, WindowFromPoint and GetWindowRect.
+// SetCursorPos moves the cursor that GetCursorPos reports.
+struct ScreenScript {
+  int width = 1024;
+  int height = 768;
+  bool cursorKnown = true;
+  POINT cursor = {0, 0};
+  HWND windowAtCursor = nullptr;
+  bool rectKnown = true;
+  RECT windowRect = {0, 0, 0, 0};
+};
+#else
+#include <standin/control.h>
+using standin::ScreenScript;
+using standin::SentInput;
+#endif
+
+class PlatformHooks {
+ public:
+  // Nothing recorded yet, the clock at 0, the default screen.
+  PlatformHooks();
+  ~PlatformHooks();
+  PlatformHooks(const PlatformHooks&) = delete;
+  PlatformHooks& operator=(const PlatformHooks&) = delete;
+
+  void SetTime(DWORD milliseconds);
+  void AdvanceTime(DWORD milliseconds);
+  std::vector<SentInput> TakeSent();  // the SendInput calls since the last take, oldest first
+  void SetScreen(const ScreenScript& screen);
+  std::vector<POINT> TakeCursorMoves();    // SetCursorPos calls since the last take
+  std::vector<POINT> TakeWindowQueries();  // WindowFromPoint calls since the last take
+};
+
+// Expected records, built field by field with every other byte zero.
+INPUT KeyRecord(WORD vk, WORD scan, DWORD flags);
+INPUT MouseRecord(DWORD flags, LONG dx = 0, LONG dy = 0, DWORD data = 0);
+
+// Records compare by their bytes, all 28 of them.
+bool operator==(const INPUT& a, const INPUT& b);
+inline bool operator!=(const INPUT& a, const INPUT& b) { return !(a == b); }
+void PrintTo(const INPUT& record, std::ostream* out);
+bool operator==(const POINT& a, const POINT& b);
+void PrintTo(const POINT& point, std::ostream* out);
+
+// The records of each call, for comparing a pass's output with a list of calls.
+std::vector<std::vector<INPUT>> RecordsOf(const std::vector<SentInput>& calls);
