@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds every lane and runs every test: native, native under ASan and UBSan,
-# the same tests under Wine, then the fuzz targets briefly. Ends with one line,
-# "N passed, N failed", and a non-zero exit on any failure.
+# Builds every lane and runs every test: native, native under ASan and UBSan, the
+# concurrency tests under TSan, the same tests under Wine, then the fuzz targets
+# briefly. Ends with one line, "N passed, N failed", and a non-zero exit on any failure.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -25,13 +25,17 @@ gtest_lane() {  # name, then the command
   [ -f "$results/$name.json" ] || missing "$name"
 }
 
-for lane in native asan win32 fuzz; do
+for lane in native asan tsan win32 fuzz; do
   note "build $lane"
   scripts/build.sh "$lane" || { missing "build-$lane"; }
 done
 
 gtest_lane native build/native/zorvelix_tests
 gtest_lane native-asan-ubsan build/asan/zorvelix_tests
+# The concurrency tests under ThreadSanitizer, which some kernels let run only without address randomisation.
+tsan=(build/tsan/zorvelix_tests)
+"${tsan[@]}" --gtest_list_tests >/dev/null 2>&1 || tsan=(setarch "$(uname -m)" -R "${tsan[@]}")
+gtest_lane native-tsan "${tsan[@]}" --gtest_filter='Concurrency*'
 gtest_lane wine scripts/wine.sh build/win32/zorvelix_tests.exe
 
 for target in build/fuzz/*_fuzz; do
