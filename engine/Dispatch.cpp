@@ -30,6 +30,7 @@ const uint32_t kDownAfter[EV_COUNT] = {0, 1, 0, 1};
 }  // namespace
 
 void HCJoystick::DispatchNormal(MappingTable* table, uint32_t mask) {
+  heldTable = table;  // whatever this pass presses belongs to these entries
   uint32_t skipped = ignoreMask;
   ignoreMask &= mask;  // seen up: its next press counts again
   for (int i = 0; i < kInputCount; ++i) {

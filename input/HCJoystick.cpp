@@ -41,7 +41,6 @@ void HCJoystick::Sample(MappingTable* table, DIJOYSTATE* state) {
   }
   readFailing = 0;
   uint32_t mask = InputMask(*state);
-  heldTable = table;
   (this->*dispatch)(table, mask);
   prevMask = mask;
 }
