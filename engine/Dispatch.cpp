@@ -32,13 +32,12 @@ const uint32_t kDownAfter[EV_COUNT] = {0, 1, 0, 1};
 void HCJoystick::DispatchNormal(MappingTable* table, uint32_t mask) {
   heldTable = table;  // whatever this pass presses belongs to these entries
   uint32_t skipped = ignoreMask;
-  ignoreMask &= mask;  // seen up: its next press counts again
   for (int i = 0; i < kInputCount; ++i) {
     MappingEntry* entry = &table->entries[i];
     uint32_t type = static_cast<uint32_t>(entry->type);
     // Values a damaged file may bring select no handler: such an entry is left alone.
     if (type == ACT_NONE || type >= ACT_COUNT || static_cast<uint32_t>(entry->mode) >= MODE_COUNT) continue;
-    if (skipped >> i & 1) continue;
+    if (skipped >> i & 1) continue;  // down since the engine let go of it
     int event = static_cast<int>((prevMask >> i & 1) << 1 | (mask >> i & 1));
     if ((this->*transitionHandlers[event])(entry, &event)) Act(i, entry, event);
   }

@@ -43,6 +43,7 @@ void HCJoystick::Sample(MappingTable* table, DIJOYSTATE* state) {
   uint32_t mask = InputMask(*state);
   (this->*dispatch)(table, mask);
   prevMask = mask;
+  ignoreMask &= mask;  // seen up, under whichever handler: its next press counts again
 }
 
 // A failed pass changes nothing; only a run of them long enough to mean the

@@ -103,7 +103,7 @@ class HCJoystick : public HCDXInput {
   TransitionHandler modeHandlers[MODE_COUNT];
 
   uint32_t heldMask;        // bit i: the engine holds entry i's output down
-  uint32_t ignoreMask;      // bit i: input i gives nothing until it is seen up
+  uint32_t ignoreMask;      // bit i: input i gives nothing until a pass sees it up
   MappingTable* heldTable;  // the table of the last normal dispatch: the held outputs are its entries
   int32_t readFailing;      // the last pass's read failed
   DWORD readFailStart;      // clock at the first failed read of the current run

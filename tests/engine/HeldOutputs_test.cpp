@@ -85,11 +85,12 @@ TEST_F(HeldOutputs, TheDialogTakingOverReleasesWhatIsHeld) {
   ASSERT_EQ(Pass(kButton0), One(MouseRecord(MOUSEEVENTF_LEFTDOWN)));
   joystick.SetDispatchConfiguring(nullptr);
   EXPECT_EQ(Sent(), One(MouseRecord(MOUSEEVENTF_LEFTUP)));
-  // Released while the dialog has dispatch: no stray up after it hands back.
+  // Released while the dialog has dispatch: no stray up after it hands back, and the
+  // next press is a press.
   EXPECT_EQ(Pass(0, 16), Calls{});
   joystick.SetDispatchNormal();
-  EXPECT_EQ(Pass(0, 16), Calls{});
   EXPECT_EQ(Pass(kButton0, 16), One(MouseRecord(MOUSEEVENTF_LEFTDOWN)));
+  EXPECT_EQ(Pass(0, 16), One(MouseRecord(MOUSEEVENTF_LEFTUP)));
 }
 
 // A start while running: the inputs down then wait for their next press, and what the
