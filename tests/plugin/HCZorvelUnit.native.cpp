@@ -1,0 +1,371 @@
+// The unit's lifecycle on the stand-in: real polling threads (also run under
+// ThreadSanitizer), the virtual controller model behind DirectInput, SendInput
+// recorded call by call.
+#include <gtest/gtest.h>
+#include <standin/control.h>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include "plugin/HCZorvelUnit.h"
+#include "vjoy/VirtualControllers.h"
+
+namespace {
+
+HINSTANCE const kModule = reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x10000000));
+const wchar_t kDllPath[] = L"C:\\plug\\zorvelix.dll";
+const wchar_t kCfgPath[] = L"C:\\plug\\zorvelix.cfg";
+
+struct Key {
+  WORD vk;
+  bool up;
+  bool operator==(const Key& o) const { return vk == o.vk && up == o.up; }
+};
+
+std::ostream& operator<<(std::ostream& out, const Key& k) { return out << (k.up ? "up " : "down ") << k.vk; }
+
+class ConcurrencyUnitLifecycle : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    standin::Reset();
+    standin::ResetInput();
+    standin::SetTime(1000);
+    VjReset();
+    standin::SetModuleFileName(kModule, kDllPath);
+    ASSERT_TRUE(CreateDirectoryW(L"C:\\plug", nullptr));
+    threads = standin::LiveThreadCount();
+    objects = standin::OpenKernelObjectCount();
+    created = standin::ThreadsCreated();
+  }
+
+  void TearDown() override {
+    Release();
+    EXPECT_EQ(standin::LiveThreadCount(), threads) << "a polling thread outlived its unit";
+    EXPECT_EQ(standin::OpenKernelObjectCount(), objects) << "thread, event or timer handles left open";
+    standin::Reset();
+  }
+
+  HCZorvelUnit& Create() {
+    unit = static_cast<HCZorvelUnit*>(CreateTarnDll(kModule, 0));
+    return *unit;
+  }
+
+  void Release() {
+    ReleaseTarnDll(unit);
+    unit = nullptr;
+  }
+
+  int AddPad() { return VjAddDevice(); }
+
+  static int Reads(int device) {
+    VjDeviceInfo info;
+    return VjGetInfo(device, &info) ? info.calls[VJ_GET_STATE] : -1;
+  }
+
+  static bool WaitUntil(const std::function<bool()>& ready) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!ready()) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+  }
+
+  // At least `n` more passes (a pass reads the controller before it dispatches, so
+  // after n reads the first n - 1 of them have dispatched).
+  static bool WaitPasses(int device, int n) {
+    int start = Reads(device);
+    return WaitUntil([&] { return Reads(device) >= start + n; });
+  }
+
+  // Key records sent since the last take; with `thread`, checks they came from it.
+  std::vector<Key> Keys(DWORD thread = 0) {
+    std::vector<Key> keys;
+    for (const standin::SentInput& call : standin::TakeSentInput()) {
+      if (thread) EXPECT_EQ(call.thread, thread);
+      for (const INPUT& in : call.records)
+        if (in.type == INPUT_KEYBOARD) keys.push_back({in.ki.wVk, (in.ki.dwFlags & KEYEVENTF_KEYUP) != 0});
+    }
+    return keys;
+  }
+
+  void WriteSettings(HCZorvelInfo& info) { ASSERT_EQ(info.SaveFile(kCfgPath), 1); }
+
+  HCZorvelUnit* unit = nullptr;
+  int threads = 0, objects = 0, created = 0;
+};
+
+const Key kEnterDown = {VK_RETURN, false};
+const Key kEnterUp = {VK_RETURN, true};
+
+TEST(UnitExports, VersionCheck) {
+  struct Case {
+    int32_t hostValue;
+    const WCHAR* text;
+    int expected;
+  };
+  const Case cases[] = {
+      {1, L"1.0.0", 1}, {2, L"1.0.0", 1}, {0, L"1.0.0", 0}, {1, nullptr, 0},
+      {1, L"1.0", 0},   {1, L"1.0.0x", 0}, {1, L"1.0.O", 0}, {1, L"", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsDllLoad(c.hostValue, c.text), c.expected) << c.hostValue;
+}
+
+TEST(UnitExports, CreateAndRelease) {
+  ReleaseTarnDll(nullptr);  // ignored
+  ITarnDll* created = CreateTarnDll(kModule, 12345);
+  ASSERT_NE(created, nullptr);
+  HCZorvelUnit* unit = static_cast<HCZorvelUnit*>(created);
+  EXPECT_EQ(unit->instance, kModule);
+  EXPECT_EQ(unit->thread.load(), nullptr);
+  EXPECT_EQ(unit->threadId, 0u);
+  HCZorvelInfo defaults;
+  EXPECT_EQ(std::memcmp(&unit->info.table, &defaults.table, sizeof defaults.table), 0);
+  ReleaseTarnDll(created);
+}
+
+TEST_F(ConcurrencyUnitLifecycle, PathBufferOnTheStandIn) {
+  HCZorvelUnit& u = Create();
+  struct Case {
+    uint32_t capacity;
+    const wchar_t* expected;
+  };
+  // The name is fetched with room for capacity - 1 characters, terminator included.
+  const Case cases[] = {{2, L""}, {3, L"C"}, {10, L"C:\\plug\\"}, {40, kDllPath}};
+  for (const Case& c : cases) {
+    wchar_t text[48];
+    for (wchar_t& ch : text) ch = L'#';
+    DllBuffer path = {c.capacity, text};
+    DllVersion version;
+    DllText maker, category;
+    EXPECT_EQ(u.GetInfo(&version, &path, &maker, &category), 1);
+    EXPECT_STREQ(text, c.expected) << c.capacity;
+    EXPECT_EQ(text[c.capacity], L'#') << c.capacity;
+  }
+}
+
+TEST_F(ConcurrencyUnitLifecycle, IconMissingFromTheModule) {
+  HCZorvelUnit& u = Create();
+  DllIcon icon = {reinterpret_cast<HICON>(static_cast<uintptr_t>(1)), 9};
+  EXPECT_EQ(u.GetIcon(&icon), 0);
+  EXPECT_EQ(icon.icon, nullptr);
+  EXPECT_EQ(icon.reserved, 0);
+}
+
+TEST_F(ConcurrencyUnitLifecycle, StopOfAUnitNeverStarted) {
+  HCZorvelUnit& u = Create();
+  EXPECT_EQ(u.Stop(), 1);
+  EXPECT_EQ(u.Stop(), 1);
+  EXPECT_EQ(standin::ThreadsCreated(), created);
+  EXPECT_TRUE(standin::TakeSentInput().empty());
+}
+
+TEST_F(ConcurrencyUnitLifecycle, StartWithoutControllerLoadsTheSettingsAndStartsNoThread) {
+  HCZorvelInfo custom;
+  custom.table.pollInterval = 55;
+  custom.table.entries[4].keyCode = 'K';
+  WriteSettings(custom);
+  HCZorvelUnit& u = Create();
+  EXPECT_EQ(u.Start(nullptr, 0), 0);
+  EXPECT_EQ(std::memcmp(&u.info.table, &custom.table, sizeof custom.table), 0);
+  EXPECT_EQ(u.thread.load(), nullptr);
+  EXPECT_EQ(standin::ThreadsCreated(), created);
+}
+
+TEST_F(ConcurrencyUnitLifecycle, NoSettingsPathStillStartsAndSaveWritesNothing) {
+  int device = AddPad();
+  HCZorvelUnit& u = Create();
+  standin::SetModuleFileName(kModule, L"C:\\plug\\zorvelix");  // no extension to replace
+  EXPECT_EQ(u.Start(nullptr, 0), 1);
+  EXPECT_TRUE(WaitPasses(device, 2));
+  EXPECT_EQ(u.Save(), 1);
+  EXPECT_TRUE(standin::FilesIn(L"C:\\plug").empty());
+  EXPECT_EQ(u.Stop(), 1);
+}
+
+TEST_F(ConcurrencyUnitLifecycle, PollingThreadSendsWhatTheControllerDoes) {
+  int device = AddPad();
+  HCZorvelUnit& u = Create();
+  ASSERT_EQ(u.Start(nullptr, 0), 1);
+  EXPECT_EQ(standin::ThreadsCreated(), created + 1);
+  DWORD polling = u.threadId;
+  EXPECT_NE(polling, 0u);
+  EXPECT_NE(polling, GetCurrentThreadId());
+  VjSetButton(device, 0, 1);
+  ASSERT_TRUE(WaitPasses(device, 2));
+  VjSetButton(device, 0, 0);
+  ASSERT_TRUE(WaitPasses(device, 2));
+  EXPECT_EQ(Keys(polling), (std::vector<Key>{kEnterDown, kEnterUp}));
+  EXPECT_EQ(u.Stop(), 1);
+}
+
+TEST_F(ConcurrencyUnitLifecycle, StopEndsTheThreadBeforeItReturnsAndReleasesHeldKeys) {
+  int device = AddPad();
+  HCZorvelUnit& u = Create();
+  ASSERT_EQ(u.Start(nullptr, 0), 1);
+  VjSetButton(device, 0, 1);
+  ASSERT_TRUE(WaitPasses(device, 2));
+  EXPECT_EQ(Keys(), std::vector<Key>{kEnterDown});
+  EXPECT_EQ(u.Stop(), 1);
+  EXPECT_EQ(standin::LiveThreadCount(), threads);
+  EXPECT_EQ(u.thread.load(), nullptr);
+  EXPECT_EQ(u.threadId, 0u);
+  EXPECT_EQ(Keys(), std::vector<Key>{kEnterUp});
+  EXPECT_EQ(standin::OpenKernelObjectCount(), objects);
+  int reads = Reads(device);
+  VjSetButton(device, 0, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(Reads(device), reads);
+  EXPECT_TRUE(Keys().empty());
+}
+
+TEST_F(ConcurrencyUnitLifecycle, StopIsImmediateWhateverThePollingTime) {
+  // Far beyond Stop's 5000 ms bound: only a stop that ends the wait can join the thread.
+  HCZorvelInfo slow;
+  slow.table.pollInterval = 600000;
+  WriteSettings(slow);
+  int device = AddPad();
+  HCZorvelUnit& u = Create();
+  ASSERT_EQ(u.Start(nullptr, 0), 1);
+  ASSERT_TRUE(WaitPasses(device, 1));
+  EXPECT_EQ(u.Stop(), 1);
+  EXPECT_EQ(standin::LiveThreadCount(), threads);
+  EXPECT_EQ(u.info.table.pollInterval, 600000) << "the table keeps the value it has";
+}
+
+TEST_F(ConcurrencyUnitLifecycle, PollIntervalIsClampedWhereTheLoopUsesIt) {
+  const int32_t cases[][2] = {{INT32_MIN, 10}, {-5, 10}, {0, 10}, {9, 10}, {10, 10},  {16, 16},
+                              {55, 55},        {100, 100}, {101, 100}, {600000, 100}, {INT32_MAX, 100}};
+  for (const auto& c : cases) EXPECT_EQ(HCZorvelUnit::ClampedInterval(c[0]), static_cast<DWORD>(c[1])) << c[0];
+
+  // A file's 0 would otherwise let the loop run without pause.
+  HCZorvelInfo fast;
+  fast.table.pollInterval = 0;
+  WriteSettings(fast);
+  int device = AddPad();
+  HCZorvelUnit& u = Create();
+  ASSERT_EQ(u.Start(nullptr, 0), 1);
+  ASSERT_TRUE(WaitPasses(device, 1));
+  int before = Reads(device);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  int passes = Reads(device) - before;
+  EXPECT_EQ(u.Stop(), 1);
+  EXPECT_LE(passes, 40) << "about 20 passes of 10 ms fit in 200 ms";
+  EXPECT_EQ(u.info.table.pollInterval, 0);
+}
+
+TEST_F(ConcurrencyUnitLifecycle, SecondStartKeepsTheThreadRereadsTheFileAndReopens) {
+  int device = AddPad();
+  HCZorvelUnit& u = Create();
+  ASSERT_EQ(u.Start(nullptr, 0), 1);
+  HANDLE first = u.thread.load();
+  VjSetButton(device, 0, 1);
+  ASSERT_TRUE(WaitPasses(device, 2));
+  EXPECT_EQ(Keys(), std::vector<Key>{kEnterDown});
+
+  HCZorvelInfo custom;
+  custom.table.entries[4].keyCode = 'A';
+  WriteSettings(custom);
+  EXPECT_EQ(u.Start(nullptr, 0), 1);
+  EXPECT_EQ(u.thread.load(), first);
+  EXPECT_EQ(standin::ThreadsCreated(), created + 1);
+  EXPECT_EQ(u.info.table.entries[4].keyCode, 'A');
+  VjDeviceInfo info;
+  VjGetInfo(device, &info);
+  EXPECT_EQ(info.calls[VJ_CREATE], 2);
+  EXPECT_EQ(info.liveObjects, 1) << "the new connection replaced the old one";
+  // The key held under the old table is released; the button, still down, gives
+  // nothing until it is released and pressed again.
+  EXPECT_EQ(Keys(), std::vector<Key>{kEnterUp});
+  ASSERT_TRUE(WaitPasses(device, 3));
+  VjSetButton(device, 0, 0);
+  ASSERT_TRUE(WaitPasses(device, 3));
+  EXPECT_TRUE(Keys().empty());
+  VjSetButton(device, 0, 1);
+  ASSERT_TRUE(WaitPasses(device, 2));
+  VjSetButton(device, 0, 0);
+  ASSERT_TRUE(WaitPasses(device, 2));
+  EXPECT_EQ(Keys(), (std::vector<Key>{{'A', false}, {'A', true}}));
+  EXPECT_EQ(u.Stop(), 1);
+}
+
+TEST_F(ConcurrencyUnitLifecycle, RestartRunsANewThreadAndIgnoresAnInputHeldAcrossIt) {
+  int device = AddPad();
+  HCZorvelUnit& u = Create();
+  ASSERT_EQ(u.Start(nullptr, 0), 1);
+  VjSetButton(device, 0, 1);
+  ASSERT_TRUE(WaitPasses(device, 2));
+  EXPECT_EQ(u.Stop(), 1);
+  EXPECT_EQ(Keys(), (std::vector<Key>{kEnterDown, kEnterUp}));
+
+  ASSERT_EQ(u.Start(nullptr, 0), 1);
+  EXPECT_EQ(standin::ThreadsCreated(), created + 2);
+  ASSERT_TRUE(WaitPasses(device, 3));
+  VjSetButton(device, 0, 0);  // its release included
+  ASSERT_TRUE(WaitPasses(device, 3));
+  EXPECT_TRUE(Keys().empty());
+  VjSetButton(device, 0, 1);
+  ASSERT_TRUE(WaitPasses(device, 2));
+  EXPECT_EQ(Keys(), std::vector<Key>{kEnterDown});
+  EXPECT_EQ(u.Stop(), 1);
+  EXPECT_EQ(Keys(), std::vector<Key>{kEnterUp});
+}
+
+TEST_F(ConcurrencyUnitLifecycle, ReleaseWithoutStopJoinsTheThreadAndReleasesHeldKeys) {
+  int device = AddPad();
+  HCZorvelUnit& u = Create();
+  ASSERT_EQ(u.Start(nullptr, 0), 1);
+  VjSetButton(device, 0, 1);
+  ASSERT_TRUE(WaitPasses(device, 2));
+  Release();
+  EXPECT_EQ(standin::LiveThreadCount(), threads);
+  EXPECT_EQ(Keys(), (std::vector<Key>{kEnterDown, kEnterUp}));
+  VjDeviceInfo info;
+  VjGetInfo(device, &info);
+  EXPECT_EQ(info.liveObjects, 0);
+}
+
+TEST_F(ConcurrencyUnitLifecycle, ThreadThatCannotBeCreated) {
+  AddPad();
+  HCZorvelUnit& u = Create();
+  standin::FailCreateThread(true);
+  EXPECT_EQ(u.Start(nullptr, 0), 0);
+  EXPECT_EQ(u.thread.load(), nullptr);
+  EXPECT_EQ(standin::OpenKernelObjectCount(), objects);
+  standin::FailCreateThread(false);
+  EXPECT_EQ(u.Start(nullptr, 0), 1);
+  EXPECT_EQ(u.Stop(), 1);
+}
+
+TEST_F(ConcurrencyUnitLifecycle, ThreadEntryWithoutAUnitOrAThread) {
+  EXPECT_EQ(HCZorvelUnit::ThreadProc(nullptr), 0xFFFFFFFFu);
+  HCZorvelUnit& u = Create();
+  EXPECT_EQ(HCZorvelUnit::ThreadProc(&u), 0xFFFFFFFFu);
+}
+
+TEST_F(ConcurrencyUnitLifecycle, RaisedTimerResolutionIsRestoredOnStop) {
+  standin::RefuseHighResolutionTimers(true);
+  int device = AddPad();
+  HCZorvelUnit& u = Create();
+  ASSERT_EQ(u.Start(nullptr, 0), 1);
+  ASSERT_TRUE(WaitPasses(device, 2));
+  EXPECT_EQ(standin::TimerPeriodsRaised(), 1);
+  EXPECT_EQ(u.Stop(), 1);
+  EXPECT_EQ(standin::TimerPeriodsRaised(), 0);
+}
+
+TEST_F(ConcurrencyUnitLifecycle, SaveWritesTheLiveTable) {
+  HCZorvelUnit& u = Create();
+  u.info.table.entries[9].type = 5;
+  u.info.table.pollInterval = 33;
+  EXPECT_EQ(u.Save(), 1);
+  std::vector<unsigned char> bytes;
+  ASSERT_TRUE(standin::FileBytes(kCfgPath, &bytes));
+  ASSERT_EQ(bytes.size(), 1064u);
+  EXPECT_EQ(std::memcmp(bytes.data() + 16, &u.info.table, sizeof u.info.table), 0);
+}
+
+}  // namespace
