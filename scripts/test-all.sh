@@ -37,6 +37,8 @@ tsan=(build/tsan/zorvelix_tests)
 "${tsan[@]}" --gtest_list_tests >/dev/null 2>&1 || tsan=(setarch "$(uname -m)" -R "${tsan[@]}")
 gtest_lane native-tsan "${tsan[@]}" --gtest_filter='Concurrency*'
 gtest_lane wine scripts/wine.sh build/win32/zorvelix_tests.exe
+# zorvelix.dll end to end: the test host loads it and a virtual controller drives it.
+gtest_lane wine-host scripts/wine.sh build/win32/zorvelix_testhost.exe
 
 for target in build/fuzz/*_fuzz; do
   [ -x "$target" ] || continue

@@ -1,0 +1,400 @@
+// zorvelix.dll end to end, as the host application drives it: loaded from a folder
+// of its own, its operations called through the virtual table, a virtual controller
+// scripted through zvjoy.dll, and the keyboard and mouse messages that reach the
+// host's foreground window recorded.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "hosts/common/HostWindow.h"
+#include "hosts/common/TarnHost.h"
+#include "hosts/common/VirtualPad.h"
+#include "mapping/HCZorvelInfo.h"
+#include "support/TestFiles.h"
+
+namespace {
+
+const DWORD kDeliveryMs = 1000;  // generous: a pass is 16 ms, delivery far less
+
+class HostedUnit : public ::testing::Test {
+ protected:
+  // One window for the whole run: under Wine without a window manager, destroying a
+  // shown window waits two seconds for the X server. The process's end takes it away.
+  static void SetUpTestSuite() {
+    if (!shared) {
+      shared = new HostWindow;
+      shared->Create(L"zorvelix test host");
+    }
+  }
+
+  void SetUp() override {
+    ASSERT_NE(window.Handle(), nullptr);
+    window.Take();
+    ASSERT_TRUE(pad.Load(ProgramFolder())) << "zvjoy.dll beside the test host";
+    pad.Reset();
+    dllPath = folder.Path(L"zorvelix.dll");
+    cfgPath = folder.Path(L"zorvelix.cfg");
+    ASSERT_TRUE(CopyFileW((ProgramFolder() + L"zorvelix.dll").c_str(), dllPath.c_str(), FALSE));
+    ASSERT_TRUE(library.Load(dllPath));
+  }
+
+  void TearDown() override {
+    if (unit) Release();
+    library.Unload();
+    window.PumpFor(20);
+  }
+
+  TarnUnit& Create() {
+    unit = new TarnUnit(library.CreateTarnDll(0));
+    return *unit;
+  }
+
+  void Release() {
+    EXPECT_EQ(unit->unbalancedCalls, 0) << "a call left the stack unbalanced";
+    library.ReleaseTarnDll(unit->Pointer());
+    delete unit;
+    unit = nullptr;
+  }
+
+  int AddPad() {
+    int device = pad.AddDevice();
+    return device;
+  }
+
+  int Start() {
+    window.KeepForeground();
+    return unit->Start(window.Handle());
+  }
+
+  // Pumps until the polling thread has read the controller `n` more times, then a
+  // little longer for what those passes sent to arrive.
+  bool WaitPasses(int device, int n) {
+    int start = pad.Calls(device, VJ_GET_STATE);
+    bool ran = window.WaitFor([&] { return pad.Calls(device, VJ_GET_STATE) >= start + n; }, kDeliveryMs);
+    window.PumpFor(30);
+    return ran;
+  }
+
+  bool WaitMessage(UINT message, WPARAM wParam, int count = 1) {
+    return window.WaitFor([&] { return window.Count(message, wParam) >= count; }, kDeliveryMs);
+  }
+
+  std::string Received() const {
+    std::string all;
+    for (const HostMessage& m : window.Messages()) all += HostWindow::Describe(m) + "; ";
+    return all;
+  }
+
+  void WriteSettings(HCZorvelInfo& info) { ASSERT_EQ(info.SaveFile(cfgPath.c_str()), 1); }
+
+  TempFolder folder;
+  std::wstring dllPath, cfgPath;
+  VirtualPad pad;
+  static HostWindow* shared;
+  HostWindow& window = *shared;
+  TarnLibrary library;
+  TarnUnit* unit = nullptr;
+};
+
+HostWindow* HostedUnit::shared = nullptr;
+
+struct VersionCase {
+  int32_t hostValue;
+  const WCHAR* text;
+  int expected;
+};
+
+TEST_F(HostedUnit, VersionCheck) {
+  const VersionCase cases[] = {
+      {1, L"1.0.0", 1},   {-7, L"1.0.0", 1},   {0, L"1.0.0", 0},  {1, nullptr, 0},   {1, L"1.0", 0},
+      {1, L"1.0.0 ", 0},  {1, L"1.0.0.0", 0},  {1, L"1.0.1", 0},  {1, L"", 0},       {1, L"01.0.0", 0},
+  };
+  for (const VersionCase& c : cases)
+    EXPECT_EQ(library.IsDllLoad(c.hostValue, c.text), c.expected) << c.hostValue << " " << (c.text ? "text" : "null");
+}
+
+TEST_F(HostedUnit, CallsThroughTheTableWithThisInEcx) {
+  TarnUnit& u = Create();
+  ASSERT_NE(u.Pointer(), nullptr);
+  int32_t number = -1;
+  int32_t delta = 99;
+  const void* const* table = *static_cast<const void* const* const*>(u.Pointer());
+  uint32_t arg = Arg(&number);
+  // The operation finds its object in ECX and removes its one argument itself.
+  EXPECT_EQ(ThiscallInvoke(table[SLOT_GET_NUMBER], u.Pointer(), &arg, 1, &delta), 1u);
+  EXPECT_EQ(delta, 0);
+  EXPECT_EQ(number, 5);
+  uint32_t args[2] = {Arg(&number), 12345};
+  EXPECT_EQ(ThiscallInvoke(table[SLOT_GET_NUMBER_FOR], u.Pointer(), args, 2, &delta), 1u);
+  EXPECT_EQ(delta, 0);
+  EXPECT_EQ(number, 0);
+}
+
+TEST_F(HostedUnit, OperationsLeftToTheDefaultReportNotSupported) {
+  TarnUnit& u = Create();
+  const int reservedTwo[] = {SLOT_RESERVED1, SLOT_RESERVED2, SLOT_RESERVED3, SLOT_RESERVED4,
+                             SLOT_RESERVED5, SLOT_RESERVED6, SLOT_RESERVED8};
+  for (int slot : reservedTwo) EXPECT_EQ(u.Call(slot, 1, 2), 0u) << "slot " << slot;
+  EXPECT_EQ(u.Call(SLOT_RESERVED7, 1), 0u);
+}
+
+TEST_F(HostedUnit, NameInfoNumbersAndIcon) {
+  TarnUnit& u = Create();
+  DllText name = {77, nullptr};
+  EXPECT_EQ(u.GetName(&name), 1);
+  EXPECT_EQ(name.reserved, 0);
+  EXPECT_STREQ(name.text, L"ゾルベル");
+
+  DllVersion version;
+  std::memset(&version, 0x55, sizeof version);
+  WCHAR path[MAX_PATH + 40];
+  DllBuffer buffer = {static_cast<uint32_t>(MAX_PATH + 40), path};
+  DllText maker = {9, nullptr}, category = {9, nullptr};
+  EXPECT_EQ(u.GetInfo(&version, &buffer, &maker, &category), 1);
+  EXPECT_EQ(version.major, 1);
+  EXPECT_EQ(version.minor, 0);
+  EXPECT_EQ(version.revision, 1);
+  const WCHAR suffix[4] = {L'a', 0, 0, 0};
+  EXPECT_EQ(std::memcmp(version.suffix, suffix, sizeof suffix), 0);
+  EXPECT_EQ(lstrcmpiW(path, dllPath.c_str()), 0);
+  EXPECT_EQ(maker.reserved, 0);
+  ASSERT_NE(maker.text, nullptr);
+  EXPECT_GT(lstrlenW(maker.text), 0);
+  EXPECT_EQ(category.reserved, 0);
+  EXPECT_STREQ(category.text, L"パッド");
+
+  int32_t number = -1;
+  EXPECT_EQ(u.GetNumber(&number), 1);
+  EXPECT_EQ(number, 5);
+  for (int32_t value : {0, 1, -1, 0x7FFFFFFF}) {
+    number = -1;
+    EXPECT_EQ(u.GetNumberFor(&number, value), 1);
+    EXPECT_EQ(number, 0);
+  }
+
+  DllIcon icon = {nullptr, 7};
+  EXPECT_EQ(u.GetIcon(&icon), 1);
+  ASSERT_NE(icon.icon, nullptr);
+  EXPECT_EQ(icon.reserved, 0);
+  ICONINFO iconInfo = {};
+  ASSERT_TRUE(GetIconInfo(icon.icon, &iconInfo));
+  BITMAP mask = {};
+  GetObjectW(iconInfo.hbmMask, sizeof mask, &mask);
+  EXPECT_EQ(mask.bmWidth, 32);
+  if (iconInfo.hbmColor) DeleteObject(iconInfo.hbmColor);
+  DeleteObject(iconInfo.hbmMask);
+  // Shared: a second request gives the same handle, and the host never destroys it.
+  DllIcon again = {nullptr, 7};
+  EXPECT_EQ(u.GetIcon(&again), 1);
+  EXPECT_EQ(again.icon, icon.icon);
+}
+
+struct PathCase {
+  uint32_t capacity;
+  bool nullText;
+  const char* what;
+};
+
+TEST_F(HostedUnit, PathBufferCapacityRules) {
+  TarnUnit& u = Create();
+  const PathCase cases[] = {
+      {0, false, "capacity 0: untouched"},
+      {1, false, "capacity 1: untouched"},
+      {300, true, "null text: nothing written"},
+      {2, false, "capacity 2: at most one character and a zero"},
+      {10, false, "capacity 10: the start of the name, zero at index 9"},
+  };
+  for (const PathCase& c : cases) {
+    WCHAR text[16];
+    for (WCHAR& ch : text) ch = L'#';
+    DllBuffer buffer = {c.capacity, c.nullText ? nullptr : text};
+    DllVersion version;
+    DllText maker, category;
+    EXPECT_EQ(u.GetInfo(&version, &buffer, &maker, &category), 1) << c.what;
+    EXPECT_STREQ(category.text, L"パッド") << c.what;
+    if (c.capacity < 2 || c.nullText) {
+      for (WCHAR ch : text) EXPECT_EQ(ch, L'#') << c.what;
+      continue;
+    }
+    EXPECT_EQ(text[c.capacity - 1], 0) << c.what;
+    EXPECT_LE(lstrlenW(text), static_cast<int>(c.capacity) - 1) << c.what;
+    EXPECT_EQ(std::wstring(text), dllPath.substr(0, lstrlenW(text))) << c.what;
+    for (size_t i = c.capacity; i < 16; ++i) EXPECT_EQ(text[i], L'#') << c.what << " beyond the capacity";
+  }
+}
+
+TEST_F(HostedUnit, StartWithoutControllerFailsButLoadsTheSettings) {
+  HCZorvelInfo custom;
+  custom.table.pollInterval = 40;
+  custom.table.entries[4].keyCode = 'Z';
+  WriteSettings(custom);
+  TarnUnit& u = Create();
+  EXPECT_EQ(Start(), 0);
+  // What Save writes back is the table Start read.
+  ASSERT_TRUE(DeleteFileW(cfgPath.c_str()));
+  EXPECT_EQ(u.Save(), 1);
+  HCZorvelInfo saved;
+  saved.table.pollInterval = 0;
+  ASSERT_EQ(saved.LoadFile(cfgPath.c_str()), 1);
+  EXPECT_EQ(std::memcmp(&saved.table, &custom.table, sizeof saved.table), 0);
+  EXPECT_EQ(u.Stop(), 1);
+}
+
+TEST_F(HostedUnit, DefaultTableDrivesTheWindow) {
+  int device = AddPad();
+  TarnUnit& u = Create();
+  ASSERT_EQ(Start(), 1);
+
+  pad.SetButton(device, 0, true);
+  EXPECT_TRUE(WaitMessage(WM_KEYDOWN, VK_RETURN)) << Received();
+  pad.SetButton(device, 0, false);
+  EXPECT_TRUE(WaitMessage(WM_KEYUP, VK_RETURN)) << Received();
+
+  pad.SetAxes(device, 0, 32767);  // well left of the low threshold
+  EXPECT_TRUE(WaitMessage(WM_KEYDOWN, VK_LEFT)) << Received();
+  pad.SetAxes(device, 32767, 32767);
+  EXPECT_TRUE(WaitMessage(WM_KEYUP, VK_LEFT)) << Received();
+
+  pad.SetButton(device, 1, true);
+  EXPECT_TRUE(window.WaitFor([&] { return window.Count(WM_LBUTTONDOWN, MK_LBUTTON) >= 1; }, kDeliveryMs))
+      << Received();
+  pad.SetButton(device, 1, false);
+  EXPECT_TRUE(window.WaitFor([&] { return window.Count(WM_LBUTTONUP, 0) >= 1; }, kDeliveryMs)) << Received();
+
+  EXPECT_EQ(u.Stop(), 1);
+  std::vector<HostMessage> got = window.Take();
+  ASSERT_EQ(got.size(), 6u) << Received();
+  const UINT order[] = {WM_KEYDOWN, WM_KEYUP, WM_KEYDOWN, WM_KEYUP, WM_LBUTTONDOWN, WM_LBUTTONUP};
+  for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i].message, order[i]) << i;
+}
+
+TEST_F(HostedUnit, SettingsBesideTheDllInAnyFolderDriveTheOutput) {
+  HCZorvelInfo custom;
+  custom.table.entries[4].keyCode = 'A';  // button 0
+  custom.table.entries[0].keyCode = 'Q';  // stick left
+  WriteSettings(custom);
+  int device = AddPad();
+  TarnUnit& u = Create();
+  ASSERT_EQ(Start(), 1);
+  pad.SetButton(device, 0, true);
+  EXPECT_TRUE(WaitMessage(WM_KEYDOWN, 'A')) << Received();
+  pad.SetButton(device, 0, false);
+  pad.SetAxes(device, 0, 32767);
+  EXPECT_TRUE(WaitMessage(WM_KEYDOWN, 'Q')) << Received();
+  pad.SetAxes(device, 32767, 32767);
+  EXPECT_TRUE(WaitMessage(WM_KEYUP, 'Q')) << Received();
+  EXPECT_EQ(u.Stop(), 1);
+  EXPECT_EQ(window.Count(WM_KEYDOWN, VK_RETURN), 0) << Received();
+  EXPECT_EQ(window.Count(WM_KEYDOWN, VK_LEFT), 0) << Received();
+}
+
+TEST_F(HostedUnit, StopEndsOutputAndReleasesAHeldKey) {
+  int device = AddPad();
+  TarnUnit& u = Create();
+  ASSERT_EQ(Start(), 1);
+  pad.SetButton(device, 0, true);
+  ASSERT_TRUE(WaitMessage(WM_KEYDOWN, VK_RETURN)) << Received();
+  EXPECT_EQ(u.Stop(), 1);
+  EXPECT_TRUE(WaitMessage(WM_KEYUP, VK_RETURN)) << Received();
+  int reads = pad.Calls(device, VJ_GET_STATE);
+  pad.SetButton(device, 0, false);
+  pad.SetButton(device, 2, true);
+  window.PumpFor(100);
+  EXPECT_EQ(pad.Calls(device, VJ_GET_STATE), reads) << "no pass after Stop returned";
+  EXPECT_EQ(window.Messages().size(), 2u) << Received();
+  EXPECT_EQ(u.Stop(), 1);  // a second Stop does nothing
+}
+
+TEST_F(HostedUnit, InputHeldAcrossARestartSendsNothingUntilPressedAgain) {
+  int device = AddPad();
+  TarnUnit& u = Create();
+  ASSERT_EQ(Start(), 1);
+  pad.SetButton(device, 0, true);
+  ASSERT_TRUE(WaitMessage(WM_KEYDOWN, VK_RETURN)) << Received();
+  EXPECT_EQ(u.Stop(), 1);
+  ASSERT_TRUE(WaitMessage(WM_KEYUP, VK_RETURN)) << Received();
+
+  ASSERT_EQ(Start(), 1);
+  EXPECT_TRUE(WaitPasses(device, 3));
+  pad.SetButton(device, 0, false);  // its release included
+  EXPECT_TRUE(WaitPasses(device, 3));
+  EXPECT_EQ(window.Messages().size(), 2u) << Received();
+
+  pad.SetButton(device, 0, true);
+  EXPECT_TRUE(WaitMessage(WM_KEYDOWN, VK_RETURN, 2)) << Received();
+  pad.SetButton(device, 0, false);
+  EXPECT_TRUE(WaitMessage(WM_KEYUP, VK_RETURN, 2)) << Received();
+  EXPECT_EQ(u.Stop(), 1);
+  EXPECT_EQ(window.Messages().size(), 4u) << Received();
+}
+
+TEST_F(HostedUnit, SecondStartKeepsOneThread) {
+  int device = AddPad();
+  TarnUnit& u = Create();
+  ASSERT_EQ(Start(), 1);
+  ASSERT_EQ(Start(), 1);
+  EXPECT_TRUE(WaitPasses(device, 2));
+  for (int press = 1; press <= 3; ++press) {
+    pad.SetButton(device, 0, true);
+    EXPECT_TRUE(WaitMessage(WM_KEYDOWN, VK_RETURN, press)) << Received();
+    EXPECT_TRUE(WaitPasses(device, 3));
+    pad.SetButton(device, 0, false);
+    EXPECT_TRUE(WaitMessage(WM_KEYUP, VK_RETURN, press)) << Received();
+    EXPECT_TRUE(WaitPasses(device, 3));
+  }
+  EXPECT_EQ(u.Stop(), 1);
+  EXPECT_EQ(window.Count(WM_KEYDOWN, VK_RETURN), 3) << Received();
+  EXPECT_EQ(window.Count(WM_KEYUP, VK_RETURN), 3) << Received();
+  VjDeviceInfo info;
+  ASSERT_TRUE(pad.GetInfo(device, &info));
+  EXPECT_EQ(info.liveObjects, 1) << "the second open replaced the first connection";
+}
+
+TEST_F(HostedUnit, RestartRunsASecondThread) {
+  int device = AddPad();
+  TarnUnit& u = Create();
+  for (int run = 1; run <= 3; ++run) {
+    ASSERT_EQ(Start(), 1) << run;
+    pad.SetButton(device, 2, true);  // right mouse button by default
+    EXPECT_TRUE(window.WaitFor([&] { return window.Count(WM_RBUTTONDOWN, MK_RBUTTON) >= run; }, kDeliveryMs))
+        << Received();
+    pad.SetButton(device, 2, false);
+    EXPECT_TRUE(window.WaitFor([&] { return window.Count(WM_RBUTTONUP, 0) >= run; }, kDeliveryMs)) << Received();
+    EXPECT_EQ(u.Stop(), 1);
+  }
+}
+
+TEST_F(HostedUnit, SaveWritesTheFileBesideTheDll) {
+  TarnUnit& u = Create();
+  EXPECT_FALSE(Exists(cfgPath));
+  EXPECT_EQ(u.Save(), 1);
+  Bytes bytes;
+  ASSERT_TRUE(ReadBytes(cfgPath, &bytes));
+  ASSERT_EQ(bytes.size(), 1064u);
+  const Bytes header = {0x5A, 0x56, 0x10, 0x00, 0x18, 0x04, 0x00, 0x00, 0x31, 0x00, 0x2E, 0x00, 0x30, 0x00, 0x00, 0x00};
+  EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 16), header) << Hex(bytes);
+  HCZorvelInfo defaults;
+  EXPECT_EQ(std::memcmp(bytes.data() + 16, &defaults.table, sizeof defaults.table), 0);
+}
+
+TEST_F(HostedUnit, ReleaseWithoutStopEndsTheThreadAndReleasesHeldKeys) {
+  int device = AddPad();
+  Create();
+  ASSERT_EQ(Start(), 1);
+  pad.SetButton(device, 0, true);
+  ASSERT_TRUE(WaitMessage(WM_KEYDOWN, VK_RETURN)) << Received();
+  Release();
+  EXPECT_TRUE(WaitMessage(WM_KEYUP, VK_RETURN)) << Received();
+  int reads = pad.Calls(device, VJ_GET_STATE);
+  window.PumpFor(100);
+  EXPECT_EQ(pad.Calls(device, VJ_GET_STATE), reads) << "no pass after the unit was released";
+  VjDeviceInfo info;
+  ASSERT_TRUE(pad.GetInfo(device, &info));
+  EXPECT_EQ(info.liveObjects, 0);
+  EXPECT_EQ(info.acquired, 0);
+  library.Unload();  // and the library goes with nothing of it still running
+}
+
+}  // namespace
