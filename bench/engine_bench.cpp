@@ -56,8 +56,8 @@ struct Engine {
   HCJoystick joystick;
   DIJOYSTATE state;
   explicit Engine(int rapidInterval) {
-    standin::ResetInput();
-    standin::CountSentInputOnly(true);
+    standin::Input().Reset();
+    standin::Input().CountOnly(true);
     standin::SetTime(1000);
     std::memset(&table, 0, sizeof table);
     for (int i = 0; i < kInputCount; ++i) {
@@ -84,10 +84,10 @@ void Report(benchmark::State& state, unsigned long long allocs, unsigned long lo
 
 template <class Pass>
 void Run(benchmark::State& state, Engine& engine, Pass pass) {
-  unsigned long long records = standin::SentInputRecords();
+  unsigned long long records = standin::Input().Records();
   unsigned long long before = allocations.load();
   for (auto _ : state) pass();
-  Report(state, allocations.load() - before, standin::SentInputRecords() - records);
+  Report(state, allocations.load() - before, standin::Input().Records() - records);
 }
 
 void Idle(benchmark::State& state) {

@@ -97,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   data += sizeof table;
   size -= sizeof table;
 
-  standin::ResetInput();
+  standin::Input().Reset();
   standin::SetTime(1000);
   VjReset();
   int pad = VjAddDevice();

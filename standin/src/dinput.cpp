@@ -45,13 +45,13 @@ int InstanceIndex(REFGUID guid) {
   return static_cast<int>(guid.Data1 - kInstanceTag);
 }
 
-class Device final : public IDirectInputDevice8W {
+// Reference counting and QueryInterface for an object offering one interface.
+template <class Interface, const IID& kIid>
+class ComObject : public Interface {
  public:
-  explicit Device(int index) : index_(index) { VjObjectCreated(index_, 1); }
-
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
     if (!object) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IDirectInputDevice8W) {
+    if (iid == IID_IUnknown || iid == kIid) {
       AddRef();
       *object = this;
       return S_OK;
@@ -62,12 +62,21 @@ class Device final : public IDirectInputDevice8W {
   ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
   ULONG STDMETHODCALLTYPE Release() override {
     ULONG left = --refs_;
-    if (left == 0) {
-      VjObjectCreated(index_, -1);
-      delete this;
-    }
+    if (left == 0) delete this;
     return left;
   }
+
+ protected:
+  virtual ~ComObject() = default;
+
+ private:
+  std::atomic<ULONG> refs_{1};
+};
+
+class Device final : public ComObject<IDirectInputDevice8W, IID_IDirectInputDevice8W> {
+ public:
+  explicit Device(int index) : index_(index) { VjObjectCreated(index_, 1); }
+  ~Device() override { VjObjectCreated(index_, -1); }
 
   HRESULT STDMETHODCALLTYPE GetCapabilities(LPDIDEVCAPS caps) override {
     if (!caps || caps->dwSize != sizeof(DIDEVCAPS)) return DIERR_INVALIDPARAM;
@@ -188,37 +197,15 @@ class Device final : public IDirectInputDevice8W {
   HRESULT STDMETHODCALLTYPE GetImageInfo(LPVOID) override { return DIERR_UNSUPPORTED; }
 
  private:
-  ~Device() = default;
-
   int index_;
-  std::atomic<ULONG> refs_{1};
   bool formatSet_ = false;
   bool acquired_ = false;
 };
 
-class DirectInput final : public IDirectInput8W {
+class DirectInput final : public ComObject<IDirectInput8W, IID_IDirectInput8W> {
  public:
   DirectInput() { VjDirectInputCreated(1); }
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-    if (!object) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IDirectInput8W) {
-      AddRef();
-      *object = this;
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    ULONG left = --refs_;
-    if (left == 0) {
-      VjDirectInputCreated(-1);
-      delete this;
-    }
-    return left;
-  }
+  ~DirectInput() override { VjDirectInputCreated(-1); }
 
   HRESULT STDMETHODCALLTYPE CreateDevice(REFGUID instance, LPDIRECTINPUTDEVICE8W* device, LPUNKNOWN outer) override {
     if (!device) return E_POINTER;
@@ -273,9 +260,6 @@ class DirectInput final : public IDirectInput8W {
   HRESULT STDMETHODCALLTYPE ConfigureDevices(LPVOID, LPVOID, DWORD, LPVOID) override { return DIERR_UNSUPPORTED; }
 
  private:
-  ~DirectInput() = default;
-
-  std::atomic<ULONG> refs_{1};
   bool initialized_ = false;
 };
 

@@ -2,6 +2,7 @@
 // and reopens the controller: every pass sees whole entries of one table, nothing
 // is pressed that is not released, and (under ThreadSanitizer) nothing races.
 #include <gtest/gtest.h>
+#include <standin/control.h>
 
 #include <atomic>
 #include <cstring>
@@ -70,7 +71,7 @@ TEST(Concurrency, PassesAgainstEveryWriter) {
       VjSetState(pad, &s);
       hooks.AdvanceTime(1);
       joystick.Sample(&table, &state);
-      passEnds.push_back(standin::SentInputCalls());
+      passEnds.push_back(standin::Input().Calls());
       ++passes;
     }
   });

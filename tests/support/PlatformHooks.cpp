@@ -56,95 +56,39 @@ std::vector<std::vector<INPUT>> RecordsOf(const std::vector<SentInput>& calls) {
 
 #ifndef _WIN32
 
+#include <standin/control.h>
+
+namespace {
+InputRecorder& recorder() { return standin::Input(); }
+}  // namespace
+
 PlatformHooks::PlatformHooks() {
-  standin::ResetInput();
+  recorder().Reset();
   standin::SetTime(0);
 }
-PlatformHooks::~PlatformHooks() { standin::ResetInput(); }
+PlatformHooks::~PlatformHooks() { recorder().Reset(); }
 void PlatformHooks::SetTime(DWORD milliseconds) { standin::SetTime(milliseconds); }
 void PlatformHooks::AdvanceTime(DWORD milliseconds) { standin::AdvanceTime(milliseconds); }
-std::vector<SentInput> PlatformHooks::TakeSent() { return standin::TakeSentInput(); }
-void PlatformHooks::SetScreen(const ScreenScript& screen) { standin::SetScreen(screen); }
-std::vector<POINT> PlatformHooks::TakeCursorMoves() { return standin::TakeCursorMoves(); }
-std::vector<POINT> PlatformHooks::TakeWindowQueries() { return standin::TakeWindowQueries(); }
 
 #else
 
 #include <atomic>
-#include <mutex>
-#include <string>
 
 namespace {
 
-struct Recorder {
-  std::mutex lock;
-  std::vector<SentInput> sent;
-  ScreenScript screen;
-  std::vector<POINT> cursorMoves;
-  std::vector<POINT> windowQueries;
-  std::atomic<DWORD> clock{0};
-};
-
-Recorder& recorder() {
-  static Recorder r;
+InputRecorder& recorder() {
+  static InputRecorder r;
   return r;
 }
+std::atomic<DWORD> hookedClock{0};
 
-UINT WINAPI RecordSendInput(UINT count, LPINPUT inputs, int size) {
-  Recorder& r = recorder();
-  std::lock_guard<std::mutex> g(r.lock);
-  SentInput call;
-  call.size = size;
-  call.thread = GetCurrentThreadId();
-  if (inputs && count) call.records.assign(inputs, inputs + count);
-  r.sent.push_back(call);
-  if (!inputs || size != static_cast<int>(sizeof(INPUT))) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
-  return count;
-}
-
-BOOL WINAPI RecordSetCursorPos(int x, int y) {
-  Recorder& r = recorder();
-  std::lock_guard<std::mutex> g(r.lock);
-  r.cursorMoves.push_back({x, y});
-  r.screen.cursor = {x, y};
-  return TRUE;
-}
-
-BOOL WINAPI AnswerGetCursorPos(LPPOINT point) {
-  Recorder& r = recorder();
-  std::lock_guard<std::mutex> g(r.lock);
-  if (!point || !r.screen.cursorKnown) return FALSE;
-  *point = r.screen.cursor;
-  return TRUE;
-}
-
-HWND WINAPI AnswerWindowFromPoint(POINT point) {
-  Recorder& r = recorder();
-  std::lock_guard<std::mutex> g(r.lock);
-  r.windowQueries.push_back(point);
-  return r.screen.windowAtCursor;
-}
-
-BOOL WINAPI AnswerGetWindowRect(HWND window, LPRECT rect) {
-  Recorder& r = recorder();
-  std::lock_guard<std::mutex> g(r.lock);
-  if (!rect || !window || window != r.screen.windowAtCursor || !r.screen.rectKnown) return FALSE;
-  *rect = r.screen.windowRect;
-  return TRUE;
-}
-
-int WINAPI AnswerGetSystemMetrics(int index) {
-  Recorder& r = recorder();
-  std::lock_guard<std::mutex> g(r.lock);
-  if (index == SM_CXSCREEN) return r.screen.width;
-  if (index == SM_CYSCREEN) return r.screen.height;
-  return 0;
-}
-
-DWORD WINAPI AnswerTimeGetTime() { return recorder().clock.load(); }
+UINT WINAPI HookSendInput(UINT count, LPINPUT inputs, int size) { return recorder().SendInput(count, inputs, size); }
+BOOL WINAPI HookSetCursorPos(int x, int y) { return recorder().SetCursorPos(x, y); }
+BOOL WINAPI HookGetCursorPos(LPPOINT point) { return recorder().GetCursorPos(point); }
+HWND WINAPI HookWindowFromPoint(POINT point) { return recorder().WindowFromPoint(point); }
+BOOL WINAPI HookGetWindowRect(HWND window, LPRECT rect) { return recorder().GetWindowRect(window, rect); }
+int WINAPI HookGetSystemMetrics(int index) { return recorder().GetSystemMetrics(index); }
+DWORD WINAPI HookTimeGetTime() { return hookedClock.load(); }
 
 struct Hook {
   const char* dll;
@@ -153,13 +97,13 @@ struct Hook {
 };
 
 const Hook kHooks[] = {
-    {"user32.dll", "SendInput", reinterpret_cast<void*>(&RecordSendInput)},
-    {"user32.dll", "SetCursorPos", reinterpret_cast<void*>(&RecordSetCursorPos)},
-    {"user32.dll", "GetCursorPos", reinterpret_cast<void*>(&AnswerGetCursorPos)},
-    {"user32.dll", "WindowFromPoint", reinterpret_cast<void*>(&AnswerWindowFromPoint)},
-    {"user32.dll", "GetWindowRect", reinterpret_cast<void*>(&AnswerGetWindowRect)},
-    {"user32.dll", "GetSystemMetrics", reinterpret_cast<void*>(&AnswerGetSystemMetrics)},
-    {"winmm.dll", "timeGetTime", reinterpret_cast<void*>(&AnswerTimeGetTime)},
+    {"user32.dll", "SendInput", reinterpret_cast<void*>(&HookSendInput)},
+    {"user32.dll", "SetCursorPos", reinterpret_cast<void*>(&HookSetCursorPos)},
+    {"user32.dll", "GetCursorPos", reinterpret_cast<void*>(&HookGetCursorPos)},
+    {"user32.dll", "WindowFromPoint", reinterpret_cast<void*>(&HookWindowFromPoint)},
+    {"user32.dll", "GetWindowRect", reinterpret_cast<void*>(&HookGetWindowRect)},
+    {"user32.dll", "GetSystemMetrics", reinterpret_cast<void*>(&HookGetSystemMetrics)},
+    {"winmm.dll", "timeGetTime", reinterpret_cast<void*>(&HookTimeGetTime)},
 };
 
 struct Patched {
@@ -203,15 +147,8 @@ void Store(void** slot, void* value) {
 }  // namespace
 
 PlatformHooks::PlatformHooks() {
-  Recorder& r = recorder();
-  {
-    std::lock_guard<std::mutex> g(r.lock);
-    r.sent.clear();
-    r.screen = ScreenScript();
-    r.cursorMoves.clear();
-    r.windowQueries.clear();
-    r.clock = 0;
-  }
+  recorder().Reset();
+  hookedClock = 0;
   for (const Hook& hook : kHooks) {
     std::vector<void**> slots = ImportSlots(hook.dll, hook.name);
     if (slots.empty()) ADD_FAILURE() << "the test program does not import " << hook.dll << "!" << hook.name;
@@ -225,39 +162,15 @@ PlatformHooks::PlatformHooks() {
 PlatformHooks::~PlatformHooks() {
   for (auto it = patched.rbegin(); it != patched.rend(); ++it) Store(it->slot, it->original);
   patched.clear();
+  recorder().Reset();
 }
 
-void PlatformHooks::SetTime(DWORD milliseconds) { recorder().clock = milliseconds; }
-void PlatformHooks::AdvanceTime(DWORD milliseconds) { recorder().clock += milliseconds; }
-
-std::vector<SentInput> PlatformHooks::TakeSent() {
-  Recorder& r = recorder();
-  std::lock_guard<std::mutex> g(r.lock);
-  std::vector<SentInput> out;
-  out.swap(r.sent);
-  return out;
-}
-
-void PlatformHooks::SetScreen(const ScreenScript& screen) {
-  Recorder& r = recorder();
-  std::lock_guard<std::mutex> g(r.lock);
-  r.screen = screen;
-}
-
-std::vector<POINT> PlatformHooks::TakeCursorMoves() {
-  Recorder& r = recorder();
-  std::lock_guard<std::mutex> g(r.lock);
-  std::vector<POINT> out;
-  out.swap(r.cursorMoves);
-  return out;
-}
-
-std::vector<POINT> PlatformHooks::TakeWindowQueries() {
-  Recorder& r = recorder();
-  std::lock_guard<std::mutex> g(r.lock);
-  std::vector<POINT> out;
-  out.swap(r.windowQueries);
-  return out;
-}
+void PlatformHooks::SetTime(DWORD milliseconds) { hookedClock = milliseconds; }
+void PlatformHooks::AdvanceTime(DWORD milliseconds) { hookedClock += milliseconds; }
 
 #endif
+
+std::vector<SentInput> PlatformHooks::TakeSent() { return recorder().TakeSent(); }
+void PlatformHooks::SetScreen(const ScreenScript& screen) { recorder().SetScreen(screen); }
+std::vector<POINT> PlatformHooks::TakeCursorMoves() { return recorder().TakeCursorMoves(); }
+std::vector<POINT> PlatformHooks::TakeWindowQueries() { return recorder().TakeWindowQueries(); }

@@ -1,37 +1,16 @@
 // The platform calls the engine makes, recorded and answered by the test on both
 // lanes: the clock (timeGetTime), every SendInput call with its exact records, and
-// the cursor, window and screen queries. Natively they are the stand-in's. Under Wine
-// the core is linked into the test program, so its calls go through the program's
-// own import table: while a PlatformHooks object lives, those entries point at
-// recorders here, and they are restored when it goes.
+// the cursor, window and screen queries (InputRecorder). Natively they are the
+// stand-in's. Under Wine the core is linked into the test program, so its calls go
+// through the program's own import table: while a PlatformHooks object lives, those
+// entries point at a recorder here, and they are restored when it goes.
 #pragma once
 #include <windows.h>
 
 #include <ostream>
 #include <vector>
 
-#ifdef _WIN32
-struct SentInput {
-  std::vector<INPUT> records;  // exactly the records of one SendInput call
-  int size = 0;                // its record size argument
-  DWORD thread = 0;            // GetCurrentThreadId of the caller
-};
-// Answers of GetSystemMetrics, GetCursorPos, WindowFromPoint and GetWindowRect.
-// SetCursorPos moves the cursor that GetCursorPos reports.
-struct ScreenScript {
-  int width = 1024;
-  int height = 768;
-  bool cursorKnown = true;
-  POINT cursor = {0, 0};
-  HWND windowAtCursor = nullptr;
-  bool rectKnown = true;
-  RECT windowRect = {0, 0, 0, 0};
-};
-#else
-#include <standin/control.h>
-using standin::ScreenScript;
-using standin::SentInput;
-#endif
+#include "standin/include/standin/InputRecorder.h"
 
 class PlatformHooks {
  public:

@@ -9,37 +9,19 @@
 #include <string>
 #include <vector>
 
+#include "standin/InputRecorder.h"
+
 namespace standin {
 
 void Reset();
 
-// ---- Synthetic input, the cursor and the screen. Reset() leaves them alone;
-// ResetInput() forgets what was sent and restores the default screen.
-void ResetInput();
-struct SentInput {
-  std::vector<INPUT> records;  // exactly the records of one SendInput call
-  int size = 0;                // its record size argument
-  DWORD thread = 0;            // GetCurrentThreadId of the caller
-};
-std::vector<SentInput> TakeSentInput();  // the calls since the last take, oldest first
-// Count calls and records without keeping them (for benchmarks).
-void CountSentInputOnly(bool countOnly);
-unsigned long long SentInputCalls();
-unsigned long long SentInputRecords();
-// Answers of GetSystemMetrics, GetCursorPos, WindowFromPoint and GetWindowRect.
-// SetCursorPos moves the cursor that GetCursorPos reports.
-struct ScreenScript {
-  int width = 1024;
-  int height = 768;
-  bool cursorKnown = true;
-  POINT cursor = {0, 0};
-  HWND windowAtCursor = nullptr;
-  bool rectKnown = true;
-  RECT windowRect = {0, 0, 0, 0};
-};
-void SetScreen(const ScreenScript& screen);
-std::vector<POINT> TakeCursorMoves();    // SetCursorPos calls since the last take
-std::vector<POINT> TakeWindowQueries();  // WindowFromPoint calls since the last take
+// ---- Synthetic input, the cursor and the screen: what SendInput, SetCursorPos and the
+// cursor, window and screen queries do. Reset() leaves it alone; its own Reset() clears it.
+InputRecorder& Input();
+using ::ScreenScript;
+using ::SentInput;
+inline void ResetInput() { Input().Reset(); }
+inline std::vector<SentInput> TakeSentInput() { return Input().TakeSent(); }
 
 // ---- Files: an in-memory volume. Paths are case-insensitive, '\' separated.
 // "C:\" and the temporary folder exist after Reset().

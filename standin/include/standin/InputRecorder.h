@@ -1,0 +1,60 @@
+// Synthetic input and the cursor as a test sees them: every SendInput call kept with
+// its exact records, and scripted answers for the cursor, window and screen queries.
+// Shared by the native stand-in, whose platform functions are this, and by the Wine
+// lane's test program, whose imports of those functions are pointed here while a test
+// needs it. Needs only the platform's record types, so it builds on both lanes.
+#pragma once
+#include <windows.h>
+
+#include <mutex>
+#include <vector>
+
+struct SentInput {
+  std::vector<INPUT> records;  // exactly the records of one SendInput call
+  int size = 0;                // its record size argument
+  DWORD thread = 0;            // GetCurrentThreadId of the caller
+};
+
+// Answers of GetSystemMetrics, GetCursorPos, WindowFromPoint and GetWindowRect.
+// SetCursorPos moves the cursor that GetCursorPos reports.
+struct ScreenScript {
+  int width = 1024;
+  int height = 768;
+  bool cursorKnown = true;
+  POINT cursor = {0, 0};
+  HWND windowAtCursor = nullptr;
+  bool rectKnown = true;
+  RECT windowRect = {0, 0, 0, 0};
+};
+
+class InputRecorder {
+ public:
+  // The platform functions, with their results.
+  UINT SendInput(UINT count, LPINPUT inputs, int size);
+  BOOL SetCursorPos(int x, int y);
+  BOOL GetCursorPos(LPPOINT point);
+  HWND WindowFromPoint(POINT point);
+  BOOL GetWindowRect(HWND window, LPRECT rect);
+  int GetSystemMetrics(int index);
+
+  // Nothing sent, the default screen, storing again.
+  void Reset();
+  std::vector<SentInput> TakeSent();  // the calls since the last take, oldest first
+  // Count calls and records without keeping them (for benchmarks).
+  void CountOnly(bool countOnly);
+  unsigned long long Calls();
+  unsigned long long Records();
+  void SetScreen(const ScreenScript& screen);
+  std::vector<POINT> TakeCursorMoves();    // SetCursorPos calls since the last take
+  std::vector<POINT> TakeWindowQueries();  // WindowFromPoint calls since the last take
+
+ private:
+  std::mutex lock;
+  std::vector<SentInput> sent;
+  bool countOnly = false;
+  unsigned long long calls = 0;
+  unsigned long long records = 0;
+  ScreenScript screen;
+  std::vector<POINT> cursorMoves;
+  std::vector<POINT> windowQueries;
+};
