@@ -250,10 +250,14 @@ TEST_F(ConcurrencyUnitLifecycle, PollIntervalIsClampedWhereTheLoopUsesIt) {
   ASSERT_EQ(u.Start(nullptr, 0), 1);
   ASSERT_TRUE(WaitPasses(device, 1));
   int before = Reads(device);
+  auto start = std::chrono::steady_clock::now();
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   int passes = Reads(device) - before;
+  long long elapsed =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
   EXPECT_EQ(u.Stop(), 1);
-  EXPECT_LE(passes, 40) << "about 20 passes of 10 ms fit in 200 ms";
+  // Passes of at least 10 ms; a loop without pause would make thousands.
+  EXPECT_LE(passes, elapsed / 10 + 2) << elapsed << " ms";
   EXPECT_EQ(u.info.table.pollInterval, 0);
 }
 
