@@ -332,6 +332,47 @@ TEST_F(ConcurrencyUnitLifecycle, ReleaseWithoutStopJoinsTheThreadAndReleasesHeld
   EXPECT_EQ(info.liveObjects, 0);
 }
 
+// The last resort: a pass that cannot end (here it waits for the engine lock that
+// another thread holds) outlasts Stop's 5000 ms wait. Stop returns without blocking,
+// the unit keeps the thread, and releasing the unit waits for it; the thread lets go
+// of the held key itself on its way out.
+TEST_F(ConcurrencyUnitLifecycle, StopThatGivesUpWaitingLeavesNothingBehind) {
+  int device = AddPad();
+  HCZorvelUnit& u = Create();
+  ASSERT_EQ(u.Start(nullptr, 0), 1);
+  DWORD polling = u.threadId;
+  VjSetButton(device, 0, 1);
+  ASSERT_TRUE(WaitPasses(device, 2));
+  EXPECT_EQ(Keys(), std::vector<Key>{kEnterDown});
+
+  HANDLE held = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE letGo = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::thread holder([&] {
+    HCLockGuard guard(u.joystick.EngineLock());
+    SetEvent(held);
+    WaitForSingleObject(letGo, INFINITE);
+  });
+  WaitForSingleObject(held, INFINITE);
+  int reads = Reads(device);
+  EXPECT_EQ(u.Stop(), 1);
+  EXPECT_EQ(u.thread.load(), nullptr);
+  EXPECT_EQ(standin::LiveThreadCount(), threads + 1) << "the stuck pass is still under way";
+  EXPECT_EQ(Reads(device), reads);
+  EXPECT_TRUE(Keys().empty());
+
+  std::thread later([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    SetEvent(letGo);
+  });
+  Release();
+  EXPECT_EQ(standin::LiveThreadCount(), threads);
+  EXPECT_EQ(Keys(polling), std::vector<Key>{kEnterUp});
+  later.join();
+  holder.join();
+  CloseHandle(held);
+  CloseHandle(letGo);
+}
+
 TEST_F(ConcurrencyUnitLifecycle, ThreadThatCannotBeCreated) {
   AddPad();
   HCZorvelUnit& u = Create();
