@@ -170,6 +170,9 @@ DWORD HCZorvelUnit::PollLoop() {
   std::memset(&state, 0, sizeof state);
   HCPollTimer timer;
   timer.Open();
+  // A key's scan code comes from MapVirtualKeyW, whose first call on a thread sets up
+  // the thread's keyboard layout (some 15 ms under Wine): done here, not in the first press.
+  MapVirtualKeyW(VK_RETURN, MAPVK_VK_TO_VSC);
   for (;;) {
     DWORD period;
     {
