@@ -4,6 +4,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 lane=$1
+mkdir -p build
 jobs=$(nproc)
 case "$lane" in
   native) args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;

@@ -9,5 +9,5 @@ for target in build/fuzz/*_fuzz; do
   name=$(basename "$target")
   mkdir -p "build/fuzz-corpus/$name"
   echo "== $name for ${seconds}s"
-  "$target" -max_total_time="$seconds" -max_len=2048 "build/fuzz-corpus/$name" "fuzz/corpus/$name"
+  "$target" -max_total_time="$seconds" -max_len=2048 -artifact_prefix=build/ "build/fuzz-corpus/$name" "fuzz/corpus/$name"
 done

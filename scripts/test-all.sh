@@ -46,7 +46,7 @@ for target in build/fuzz/*_fuzz; do
   note "fuzz $name ($FUZZ_RUNS runs)"
   work="build/fuzz-corpus/$name"
   mkdir -p "$work"
-  if "$target" -runs="$FUZZ_RUNS" -max_len=2048 -seed=1 "$work" "fuzz/corpus/$name" >"build/$name.log" 2>&1; then
+  if "$target" -runs="$FUZZ_RUNS" -max_len=2048 -seed=1 -artifact_prefix=build/ "$work" "fuzz/corpus/$name" >"build/$name.log" 2>&1; then
     echo ok >"$results/fuzz-$name.result"
     tail -1 "build/$name.log"
   else
