@@ -39,7 +39,7 @@ void HCJoystick::DispatchNormal(MappingTable* table, uint32_t mask) {
     if (type == ACT_NONE || type >= ACT_COUNT || static_cast<uint32_t>(entry->mode) >= MODE_COUNT) continue;
     if (skipped >> i & 1) continue;  // down since the engine let go of it
     int event = static_cast<int>((prevMask >> i & 1) << 1 | (mask >> i & 1));
-    if ((this->*transitionHandlers[event])(entry, &event)) Act(i, entry, event);
+    if ((this->*passHandlers[event][entry->mode])(entry, &event)) Act(i, entry, event);
   }
 }
 

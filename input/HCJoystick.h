@@ -101,6 +101,9 @@ class HCJoystick : public HCDXInput {
   ActionHandler actionHandlers[ACT_COUNT];
   TransitionHandler transitionHandlers[TR_COUNT];
   TransitionHandler modeHandlers[MODE_COUNT];
+  // The transition table with its held row spread over the timing modes (OnHeld's
+  // choice made once, here): one handler call per entry and pass.
+  TransitionHandler passHandlers[TR_COUNT][MODE_COUNT];
 
   uint32_t heldMask;        // bit i: the engine holds entry i's output down
   uint32_t ignoreMask;      // bit i: input i gives nothing until a pass sees it up
