@@ -30,6 +30,8 @@ const uint32_t kDownAfter[EV_COUNT] = {0, 1, 0, 1};
 }  // namespace
 
 void HCJoystick::DispatchNormal(MappingTable* table, uint32_t mask) {
+  // One reading for the whole pass: every entry is timed against the same moment.
+  passTime = timeGetTime();
   heldTable = table;  // whatever this pass presses belongs to these entries
   uint32_t skipped = ignoreMask;
   for (int i = 0; i < kInputCount; ++i) {
@@ -58,9 +60,7 @@ void HCJoystick::DispatchConfiguring(MappingTable* table, uint32_t mask) {}
 int HCJoystick::OnIdle(MappingEntry* entry, int* event) { return 0; }
 
 int HCJoystick::OnPressed(MappingEntry* entry, int* event) {
-  DWORD now = timeGetTime();
-  entry->pressStamp = now;
-  entry->fireStamp = now;
+  entry->pressStamp = entry->fireStamp = passTime;
   entry->releaseStamp = 0;
   return 1;
 }
@@ -77,27 +77,25 @@ int HCJoystick::OnHeld(MappingEntry* entry, int* event) { return (this->*modeHan
 // Rapid fire; a held input whose press was never seen gets none.
 int HCJoystick::ModeNone(MappingEntry* entry, int* event) {
   if (!entry->rapidFire || !entry->fireStamp) return 0;
-  if (timeGetTime() - entry->fireStamp < static_cast<uint32_t>(entry->rapidInterval)) return 0;
-  entry->fireStamp = timeGetTime();
+  if (passTime - entry->fireStamp < static_cast<uint32_t>(entry->rapidInterval)) return 0;
+  entry->fireStamp = passTime;
   return 1;
 }
 
 int HCJoystick::ModeAutoRelease(MappingEntry* entry, int* event) {
   if (entry->releaseStamp) return 0;  // released already; nothing until the input is let go
-  if (!entry->pressStamp || timeGetTime() - entry->pressStamp < static_cast<uint32_t>(entry->pressTime))
+  if (!entry->pressStamp || passTime - entry->pressStamp < static_cast<uint32_t>(entry->pressTime))
     return ModeNone(entry, event);
   *event = EV_RELEASE;
-  entry->releaseStamp = timeGetTime();
+  entry->releaseStamp = passTime;
   return 1;
 }
 
 int HCJoystick::ModeAutoRepeat(MappingEntry* entry, int* event) {
   if (!entry->releaseStamp) return ModeAutoRelease(entry, event);
-  if (timeGetTime() - entry->releaseStamp < static_cast<uint32_t>(entry->releaseTime)) return 0;
+  if (passTime - entry->releaseStamp < static_cast<uint32_t>(entry->releaseTime)) return 0;
   *event = EV_PRESS;
-  DWORD now = timeGetTime();
-  entry->pressStamp = now;
-  entry->fireStamp = now;
+  entry->pressStamp = entry->fireStamp = passTime;
   entry->releaseStamp = 0;
   return 1;
 }

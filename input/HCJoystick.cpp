@@ -17,6 +17,7 @@ HCJoystick::HCJoystick() : configDialog(nullptr) {
   highThreshold = lowThreshold = 0;
   prevMask = 0;
   speedOffset = 0;
+  passTime = 0;
   heldMask = ignoreMask = 0;
   heldTable = nullptr;
   readFailing = 0;

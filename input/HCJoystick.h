@@ -105,6 +105,7 @@ class HCJoystick : public HCDXInput {
   // choice made once, here): one handler call per entry and pass.
   TransitionHandler passHandlers[TR_COUNT][MODE_COUNT];
 
+  DWORD passTime;           // the clock as the current dispatch pass began
   uint32_t heldMask;        // bit i: the engine holds entry i's output down
   uint32_t ignoreMask;      // bit i: input i gives nothing until a pass sees it up
   MappingTable* heldTable;  // the table of the last normal dispatch: the held outputs are its entries
