@@ -23,16 +23,42 @@ GUID InstanceGuid(int device);
 int DeviceFromGuid(REFGUID guid);
 extern const GUID kProductGuid;
 
-class VirtualDevice final : public IDirectInputDevice8W {
+// IUnknown for an object that offers one interface; freed with its last reference.
+template <class Interface>
+class ComObject : public Interface {
+ public:
+  explicit ComObject(REFIID iid) : iid_(iid) {}
+  ComObject(const ComObject&) = delete;
+  ComObject& operator=(const ComObject&) = delete;
+
+  STDMETHODIMP QueryInterface(REFIID riid, void** out) override {
+    if (!out) return E_POINTER;
+    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, iid_)) {
+      *out = static_cast<Interface*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  STDMETHODIMP_(ULONG) AddRef() override { return static_cast<ULONG>(++refs_); }
+  STDMETHODIMP_(ULONG) Release() override {
+    LONG left = --refs_;
+    if (left == 0) delete this;
+    return static_cast<ULONG>(left);
+  }
+
+ protected:
+  virtual ~ComObject() {}
+
+ private:
+  const IID& iid_;
+  std::atomic<LONG> refs_{1};
+};
+
+class VirtualDevice final : public ComObject<IDirectInputDevice8W> {
  public:
   explicit VirtualDevice(int device);
-  VirtualDevice(const VirtualDevice&) = delete;
-  VirtualDevice& operator=(const VirtualDevice&) = delete;
-
-  // IUnknown
-  STDMETHODIMP QueryInterface(REFIID riid, void** out) override;
-  STDMETHODIMP_(ULONG) AddRef() override;
-  STDMETHODIMP_(ULONG) Release() override;
 
   // IDirectInputDeviceW
   STDMETHODIMP GetCapabilities(LPDIDEVCAPS caps) override;
@@ -72,24 +98,16 @@ class VirtualDevice final : public IDirectInputDevice8W {
   STDMETHODIMP GetImageInfo(LPDIDEVICEIMAGEINFOHEADERW header) override;
 
  private:
-  ~VirtualDevice();
+  ~VirtualDevice() override;
 
   const int device_;
-  std::atomic<LONG> refs_{1};
   std::atomic<bool> formatSet_{false};
   std::atomic<bool> acquired_{false};
 };
 
-class VirtualDirectInput final : public IDirectInput8W {
+class VirtualDirectInput final : public ComObject<IDirectInput8W> {
  public:
   VirtualDirectInput();
-  VirtualDirectInput(const VirtualDirectInput&) = delete;
-  VirtualDirectInput& operator=(const VirtualDirectInput&) = delete;
-
-  // IUnknown
-  STDMETHODIMP QueryInterface(REFIID riid, void** out) override;
-  STDMETHODIMP_(ULONG) AddRef() override;
-  STDMETHODIMP_(ULONG) Release() override;
 
   // IDirectInput8W
   STDMETHODIMP CreateDevice(REFGUID guid, LPDIRECTINPUTDEVICE8W* out, LPUNKNOWN outer) override;
@@ -104,9 +122,8 @@ class VirtualDirectInput final : public IDirectInput8W {
                                 LPVOID ref) override;
 
  private:
-  ~VirtualDirectInput();
+  ~VirtualDirectInput() override;
 
-  std::atomic<LONG> refs_{1};
   std::atomic<bool> initialized_{false};
 };
 

@@ -28,6 +28,14 @@ Device* Find(Model& m, int device) {
   return device >= 0 && device < static_cast<int>(m.devices.size()) ? &m.devices[device] : nullptr;
 }
 
+// Runs `change` on the device under the model's lock; an unknown index is ignored.
+template <class Change>
+void WithDevice(int device, Change change) {
+  Model& m = model();
+  std::lock_guard<std::mutex> g(m.lock);
+  if (Device* d = Find(m, device)) change(*d);
+}
+
 uint32_t CurrentThread();
 
 }  // namespace
@@ -93,48 +101,35 @@ VJ_API int VjDeviceCount() {
 }
 
 VJ_API void VjSetResult(int device, int op, int32_t hresult) {
-  Model& m = model();
-  std::lock_guard<std::mutex> g(m.lock);
-  if (Device* d = Find(m, device))
-    if (op >= 0 && op < VJ_OP_COUNT) d->info.result[op] = hresult;
+  WithDevice(device, [&](Device& d) {
+    if (op >= 0 && op < VJ_OP_COUNT) d.info.result[op] = hresult;
+  });
 }
 
 VJ_API void VjSetRange(int device, int32_t axisMin, int32_t axisMax) {
-  Model& m = model();
-  std::lock_guard<std::mutex> g(m.lock);
-  if (Device* d = Find(m, device)) {
-    d->info.axisMin = axisMin;
-    d->info.axisMax = axisMax;
-  }
+  WithDevice(device, [&](Device& d) {
+    d.info.axisMin = axisMin;
+    d.info.axisMax = axisMax;
+  });
 }
 
 VJ_API void VjSetAxisCount(int device, int32_t axes) {
-  Model& m = model();
-  std::lock_guard<std::mutex> g(m.lock);
-  if (Device* d = Find(m, device)) d->info.axisCount = axes;
+  WithDevice(device, [&](Device& d) { d.info.axisCount = axes; });
 }
 
 VJ_API void VjSetState(int device, const VjState* state) {
-  Model& m = model();
-  std::lock_guard<std::mutex> g(m.lock);
-  if (Device* d = Find(m, device))
-    if (state) d->state = *state;
+  if (state) WithDevice(device, [&](Device& d) { d.state = *state; });
 }
 
 VJ_API void VjSetAxes(int device, int32_t x, int32_t y) {
-  Model& m = model();
-  std::lock_guard<std::mutex> g(m.lock);
-  if (Device* d = Find(m, device)) {
-    d->state.lX = x;
-    d->state.lY = y;
-  }
+  WithDevice(device, [&](Device& d) {
+    d.state.lX = x;
+    d.state.lY = y;
+  });
 }
 
 VJ_API void VjSetButton(int device, int button, int down) {
-  Model& m = model();
-  std::lock_guard<std::mutex> g(m.lock);
-  if (Device* d = Find(m, device))
-    if (button >= 0 && button < 32) d->state.rgbButtons[button] = down ? 0x80 : 0;
+  if (button >= 0 && button < 32) WithDevice(device, [&](Device& d) { d.state.rgbButtons[button] = down ? 0x80 : 0; });
 }
 
 VJ_API int VjGetInfo(int device, VjDeviceInfo* out) {
@@ -169,12 +164,10 @@ VJ_API int32_t VjGlobalCall(int op) {
 }
 
 VJ_API void VjObjectCreated(int device, int delta) {
-  Model& m = model();
-  std::lock_guard<std::mutex> g(m.lock);
-  if (Device* d = Find(m, device)) {
-    d->info.liveObjects += delta;
-    if (delta < 0 && d->info.liveObjects == 0) d->info.acquired = 0;
-  }
+  WithDevice(device, [&](Device& d) {
+    d.info.liveObjects += delta;
+    if (delta < 0 && d.info.liveObjects == 0) d.info.acquired = 0;
+  });
 }
 
 VJ_API void VjDirectInputCreated(int delta) {

@@ -94,7 +94,7 @@ bool ValidCooperativeFlags(DWORD flags) {
 
 }  // namespace
 
-VirtualDevice::VirtualDevice(int device) : device_(device) {
+VirtualDevice::VirtualDevice(int device) : ComObject(IID_IDirectInputDevice8W), device_(device) {
   ModuleObjectCreated(1);
   VjObjectCreated(device_, 1);
 }
@@ -102,25 +102,6 @@ VirtualDevice::VirtualDevice(int device) : device_(device) {
 VirtualDevice::~VirtualDevice() {
   VjObjectCreated(device_, -1);
   ModuleObjectCreated(-1);
-}
-
-STDMETHODIMP VirtualDevice::QueryInterface(REFIID riid, void** out) {
-  if (!out) return E_POINTER;
-  if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDirectInputDevice8W)) {
-    *out = static_cast<IDirectInputDevice8W*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *out = nullptr;
-  return E_NOINTERFACE;
-}
-
-STDMETHODIMP_(ULONG) VirtualDevice::AddRef() { return static_cast<ULONG>(++refs_); }
-
-STDMETHODIMP_(ULONG) VirtualDevice::Release() {
-  LONG left = --refs_;
-  if (left == 0) delete this;
-  return static_cast<ULONG>(left);
 }
 
 STDMETHODIMP VirtualDevice::GetCapabilities(LPDIDEVCAPS caps) {

@@ -38,7 +38,7 @@ void DescribeDevice(int device, DIDEVICEINSTANCEW* out) {
 
 }  // namespace
 
-VirtualDirectInput::VirtualDirectInput() {
+VirtualDirectInput::VirtualDirectInput() : ComObject(IID_IDirectInput8W) {
   ModuleObjectCreated(1);
   VjDirectInputCreated(1);
 }
@@ -46,25 +46,6 @@ VirtualDirectInput::VirtualDirectInput() {
 VirtualDirectInput::~VirtualDirectInput() {
   VjDirectInputCreated(-1);
   ModuleObjectCreated(-1);
-}
-
-STDMETHODIMP VirtualDirectInput::QueryInterface(REFIID riid, void** out) {
-  if (!out) return E_POINTER;
-  if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDirectInput8W)) {
-    *out = static_cast<IDirectInput8W*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *out = nullptr;
-  return E_NOINTERFACE;
-}
-
-STDMETHODIMP_(ULONG) VirtualDirectInput::AddRef() { return static_cast<ULONG>(++refs_); }
-
-STDMETHODIMP_(ULONG) VirtualDirectInput::Release() {
-  LONG left = --refs_;
-  if (left == 0) delete this;
-  return static_cast<ULONG>(left);
 }
 
 STDMETHODIMP VirtualDirectInput::Initialize(HINSTANCE module, DWORD version) {

@@ -67,6 +67,14 @@ std::shared_ptr<Object> Find(Kernel& k, HANDLE h) {
   return it == k.handles.end() ? nullptr : it->second;
 }
 
+// The object behind a handle of the given kind; null, with ERROR_INVALID_HANDLE, for any other.
+std::shared_ptr<Object> FindKind(Kernel& k, HANDLE h, Kind kind) {
+  std::shared_ptr<Object> o = Find(k, h);
+  if (o && o->kind == kind) return o;
+  SetLastError(ERROR_INVALID_HANDLE);
+  return nullptr;
+}
+
 // Brings a timer's state up to the present: signalled once its due time has passed.
 void Advance(Object& o, Clock::time_point now) {
   if (o.kind != KIND_TIMER || !o.armed || now < o.due) return;
@@ -188,11 +196,8 @@ HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE
 DWORD WINAPI ResumeThread(HANDLE thread) {
   Kernel& k = kernel();
   std::lock_guard<std::mutex> g(k.lock);
-  std::shared_ptr<Object> o = Find(k, thread);
-  if (!o || o->kind != KIND_THREAD) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return static_cast<DWORD>(-1);
-  }
+  std::shared_ptr<Object> o = FindKind(k, thread, KIND_THREAD);
+  if (!o) return static_cast<DWORD>(-1);
   DWORD previous = o->suspendCount;
   if (o->suspendCount > 0 && --o->suspendCount == 0) k.changed.notify_all();
   return previous;
@@ -231,11 +236,8 @@ HANDLE WINAPI CreateEventW(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initial
 static BOOL SetEventState(HANDLE event, bool signalled) {
   Kernel& k = kernel();
   std::lock_guard<std::mutex> g(k.lock);
-  std::shared_ptr<Object> o = Find(k, event);
-  if (!o || o->kind != KIND_EVENT) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
+  std::shared_ptr<Object> o = FindKind(k, event, KIND_EVENT);
+  if (!o) return FALSE;
   o->signalled = signalled;
   if (signalled) k.changed.notify_all();
   return TRUE;
@@ -265,11 +267,8 @@ BOOL WINAPI SetWaitableTimer(HANDLE timer, const LARGE_INTEGER* due, LONG period
                              LPVOID, BOOL) {
   Kernel& k = kernel();
   std::lock_guard<std::mutex> g(k.lock);
-  std::shared_ptr<Object> o = Find(k, timer);
-  if (!o || o->kind != KIND_TIMER) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
+  std::shared_ptr<Object> o = FindKind(k, timer, KIND_TIMER);
+  if (!o) return FALSE;
   if (!due || due->QuadPart > 0 || periodMs < 0 || completion) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
@@ -285,11 +284,8 @@ BOOL WINAPI SetWaitableTimer(HANDLE timer, const LARGE_INTEGER* due, LONG period
 BOOL WINAPI CancelWaitableTimer(HANDLE timer) {
   Kernel& k = kernel();
   std::lock_guard<std::mutex> g(k.lock);
-  std::shared_ptr<Object> o = Find(k, timer);
-  if (!o || o->kind != KIND_TIMER) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
+  std::shared_ptr<Object> o = FindKind(k, timer, KIND_TIMER);
+  if (!o) return FALSE;
   o->armed = false;
   return TRUE;
 }
@@ -337,46 +333,38 @@ void standin_internal::ResetThreads() {
 
 namespace standin {
 
+namespace {
+
+// Runs `use` on the kernel state under its lock and gives its result.
+template <class Use>
+auto Locked(Use use) {
+  Kernel& k = kernel();
+  std::lock_guard<std::mutex> g(k.lock);
+  return use(k);
+}
+
+}  // namespace
+
 void FailCreateThread(bool fail) {
-  Kernel& k = kernel();
-  std::lock_guard<std::mutex> g(k.lock);
-  k.failCreateThread = fail;
+  Locked([&](Kernel& k) { k.failCreateThread = fail; });
 }
-
 void RefuseHighResolutionTimers(bool refuse) {
-  Kernel& k = kernel();
-  std::lock_guard<std::mutex> g(k.lock);
-  k.refuseHighResolution = refuse;
+  Locked([&](Kernel& k) { k.refuseHighResolution = refuse; });
 }
-
 int LiveThreadCount() {
-  Kernel& k = kernel();
-  std::lock_guard<std::mutex> g(k.lock);
-  return k.liveThreads;
+  return Locked([](Kernel& k) { return k.liveThreads; });
 }
-
 int ThreadsCreated() {
-  Kernel& k = kernel();
-  std::lock_guard<std::mutex> g(k.lock);
-  return k.threadsCreated;
+  return Locked([](Kernel& k) { return k.threadsCreated; });
 }
-
 int HighResolutionTimersCreated() {
-  Kernel& k = kernel();
-  std::lock_guard<std::mutex> g(k.lock);
-  return k.highResolutionTimers;
+  return Locked([](Kernel& k) { return k.highResolutionTimers; });
 }
-
 int TimerPeriodsRaised() {
-  Kernel& k = kernel();
-  std::lock_guard<std::mutex> g(k.lock);
-  return k.timerPeriods;
+  return Locked([](Kernel& k) { return k.timerPeriods; });
 }
-
 int OpenKernelObjectCount() {
-  Kernel& k = kernel();
-  std::lock_guard<std::mutex> g(k.lock);
-  return static_cast<int>(k.handles.size());
+  return Locked([](Kernel& k) { return static_cast<int>(k.handles.size()); });
 }
 
 }  // namespace standin

@@ -81,6 +81,14 @@ class ConcurrencyUnitLifecycle : public ::testing::Test {
     return WaitUntil([&] { return Reads(device) >= start + n; });
   }
 
+  // Presses and lets go of a button, each seen by a dispatched pass.
+  static bool Tap(int device, int button) {
+    VjSetButton(device, button, 1);
+    if (!WaitPasses(device, 2)) return false;
+    VjSetButton(device, button, 0);
+    return WaitPasses(device, 2);
+  }
+
   // Key records sent since the last take; with `thread`, checks they came from it.
   std::vector<Key> Keys(DWORD thread = 0) {
     std::vector<Key> keys;
@@ -194,10 +202,7 @@ TEST_F(ConcurrencyUnitLifecycle, PollingThreadSendsWhatTheControllerDoes) {
   DWORD polling = u.threadId;
   EXPECT_NE(polling, 0u);
   EXPECT_NE(polling, GetCurrentThreadId());
-  VjSetButton(device, 0, 1);
-  ASSERT_TRUE(WaitPasses(device, 2));
-  VjSetButton(device, 0, 0);
-  ASSERT_TRUE(WaitPasses(device, 2));
+  ASSERT_TRUE(Tap(device, 0));
   EXPECT_EQ(Keys(polling), (std::vector<Key>{kEnterDown, kEnterUp}));
   EXPECT_EQ(u.Stop(), 1);
 }
@@ -288,10 +293,7 @@ TEST_F(ConcurrencyUnitLifecycle, SecondStartKeepsTheThreadRereadsTheFileAndReope
   VjSetButton(device, 0, 0);
   ASSERT_TRUE(WaitPasses(device, 3));
   EXPECT_TRUE(Keys().empty());
-  VjSetButton(device, 0, 1);
-  ASSERT_TRUE(WaitPasses(device, 2));
-  VjSetButton(device, 0, 0);
-  ASSERT_TRUE(WaitPasses(device, 2));
+  ASSERT_TRUE(Tap(device, 0));
   EXPECT_EQ(Keys(), (std::vector<Key>{{'A', false}, {'A', true}}));
   EXPECT_EQ(u.Stop(), 1);
 }

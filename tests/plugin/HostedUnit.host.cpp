@@ -81,6 +81,16 @@ class HostedUnit : public ::testing::Test {
     return window.WaitFor([&] { return window.Count(message, wParam) >= count; }, kDeliveryMs);
   }
 
+  // Starts, holds button 0 (Enter with the default table) and stops while it is held:
+  // the key goes down, and Stop lets it up.
+  void StopWhileEnterIsHeld(TarnUnit& u, int device) {
+    ASSERT_EQ(Start(), 1);
+    pad.SetButton(device, 0, true);
+    ASSERT_TRUE(WaitMessage(WM_KEYDOWN, VK_RETURN)) << Received();
+    EXPECT_EQ(u.Stop(), 1);
+    ASSERT_TRUE(WaitMessage(WM_KEYUP, VK_RETURN)) << Received();
+  }
+
   std::string Received() const {
     std::string all;
     for (const HostMessage& m : window.Messages()) all += HostWindow::Describe(m) + "; ";
@@ -293,11 +303,7 @@ TEST_F(HostedUnit, SettingsBesideTheDllInAnyFolderDriveTheOutput) {
 TEST_F(HostedUnit, StopEndsOutputAndReleasesAHeldKey) {
   int device = AddPad();
   TarnUnit& u = Create();
-  ASSERT_EQ(Start(), 1);
-  pad.SetButton(device, 0, true);
-  ASSERT_TRUE(WaitMessage(WM_KEYDOWN, VK_RETURN)) << Received();
-  EXPECT_EQ(u.Stop(), 1);
-  EXPECT_TRUE(WaitMessage(WM_KEYUP, VK_RETURN)) << Received();
+  ASSERT_NO_FATAL_FAILURE(StopWhileEnterIsHeld(u, device));
   int reads = pad.Calls(device, VJ_GET_STATE);
   pad.SetButton(device, 0, false);
   pad.SetButton(device, 2, true);
@@ -310,11 +316,7 @@ TEST_F(HostedUnit, StopEndsOutputAndReleasesAHeldKey) {
 TEST_F(HostedUnit, InputHeldAcrossARestartSendsNothingUntilPressedAgain) {
   int device = AddPad();
   TarnUnit& u = Create();
-  ASSERT_EQ(Start(), 1);
-  pad.SetButton(device, 0, true);
-  ASSERT_TRUE(WaitMessage(WM_KEYDOWN, VK_RETURN)) << Received();
-  EXPECT_EQ(u.Stop(), 1);
-  ASSERT_TRUE(WaitMessage(WM_KEYUP, VK_RETURN)) << Received();
+  ASSERT_NO_FATAL_FAILURE(StopWhileEnterIsHeld(u, device));
 
   ASSERT_EQ(Start(), 1);
   EXPECT_TRUE(WaitPasses(device, 3));
