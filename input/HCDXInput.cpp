@@ -1,5 +1,7 @@
 #include "input/HCDXInput.h"
 
+#include <mmsystem.h>
+
 #include <cstring>
 
 #include "base/HCComPtr.h"
@@ -8,7 +10,14 @@ int32_t AxisMidpoint(int32_t a, int32_t b) {
   return static_cast<int32_t>((static_cast<int64_t>(a) + b) / 2);
 }
 
-HCDXInput::HCDXInput() : pollStep(&HCDXInput::PollDevice) {
+HCDXInput::HCDXInput()
+    : pollStep(&HCDXInput::PollDevice),
+      openWindow(nullptr),
+      readFailing(0),
+      readFailStart(0),
+      acquireFailing(0),
+      reconnectStamp(0),
+      changeEvent(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {
   // COM belongs to the host's thread: only a CoInitialize that counted is undone.
   HRESULT hr = CoInitialize(nullptr);
   comInitialized = hr == S_OK || hr == S_FALSE;
@@ -29,19 +38,48 @@ HCDXInput::~HCDXInput() {
 void HCDXInput::ClearConnection(DeviceConnection& record) { std::memset(&record, 0, sizeof record); }
 
 int HCDXInput::OpenController(HINSTANCE module, HWND window) {
+  {
+    HCLockGuard guard(lock);
+    openWindow = window;  // the host's latest, even when this open fails
+  }
   PendingConnection local;
-  if (!CreateDirectInput(local.record, module) || !OpenDevice(local.record, window)) return 0;
+  if (!CreateDirectInput(local.record, module) || !OpenDevice(local.record, window, changeEvent.Get())) return 0;
+  SwapIn(local);
+  return 1;
+}
+
+int HCDXInput::ReconnectIfLost() {
+  PendingConnection local;
+  HWND window;
+  {
+    HCLockGuard guard(lock);
+    if (!readFailing || !acquireFailing || !connection.directInput) return 0;
+    DWORD now = timeGetTime();
+    if (now - readFailStart < kLostMs || now - reconnectStamp < kReconnectMs) return 0;
+    reconnectStamp = now;
+    // The lost connection's DirectInput object enumerates anew, so this thread needs
+    // no COM of its own; the new connection holds its own reference.
+    local.record.directInput = connection.directInput;
+    local.record.directInput->AddRef();
+    window = openWindow;
+  }
+  if (!OpenDevice(local.record, window, changeEvent.Get())) return 0;
+  SwapIn(local);
+  return 1;
+}
+
+void HCDXInput::SwapIn(PendingConnection& built) {
   DeviceConnection previous;
   {
     HCLockGuard guard(lock);
     pollStep = &HCDXInput::PollDevice;
     previous = connection;
-    connection = local.Detach();
+    connection = built.Detach();
+    readFailing = acquireFailing = 0;
     OnConnectionReplaced();
   }
   // No pass can reach the previous device any more.
   ReleaseConnection(previous);
-  return 1;
 }
 
 int HCDXInput::CreateDirectInput(DeviceConnection& record, HINSTANCE module) {
@@ -51,7 +89,7 @@ int HCDXInput::CreateDirectInput(DeviceConnection& record, HINSTANCE module) {
   return record.directInput->Initialize(module, 0x0800) >= 0;
 }
 
-int HCDXInput::OpenDevice(DeviceConnection& record, HWND window) {
+int HCDXInput::OpenDevice(DeviceConnection& record, HWND window, HANDLE changeEvent) {
   if (record.directInput->EnumDevices(DI8DEVCLASS_GAMECTRL, EnumDeviceProc, &record, DIEDFL_ATTACHEDONLY) != DI_OK)
     return 0;
   if (!record.device) return 0;
@@ -59,6 +97,8 @@ int HCDXInput::OpenDevice(DeviceConnection& record, HWND window) {
   if (record.device->EnumObjects(EnumAxisProc, &record, DIDFT_AXIS) != DI_OK) return 0;
   if (record.rangeFound != 1) return 0;
   if (record.device->SetCooperativeLevel(window, DISCL_NONEXCLUSIVE | DISCL_BACKGROUND) != DI_OK) return 0;
+  // Only before Acquire. Without it the loop simply polls on its schedule.
+  if (changeEvent) record.device->SetEventNotification(changeEvent);
   return record.device->Acquire() == DI_OK;  // S_FALSE too fails
 }
 
@@ -99,6 +139,7 @@ void HCDXInput::ReleaseConnection(DeviceConnection& record) {
   ClearConnection(record);
   if (device) {
     device->Unacquire();
+    device->SetEventNotification(nullptr);
     device->Release();
   }
   if (directInput) directInput->Release();
@@ -106,9 +147,18 @@ void HCDXInput::ReleaseConnection(DeviceConnection& record) {
 
 int HCDXInput::ReadState(DIJOYSTATE* state) {
   if (!connection.directInput) return 0;
-  if (!(this->*pollStep)()) return 0;
-  if (connection.device->GetDeviceState(sizeof(DIJOYSTATE), state) == DI_OK) return 1;
-  connection.device->Acquire();  // one attempt per failed pass; the next pass reads again
+  if ((this->*pollStep)() && connection.device->GetDeviceState(sizeof(DIJOYSTATE), state) == DI_OK) {
+    readFailing = 0;
+    return 1;
+  }
+  // Whichever read failed: an input loss takes the acquisition with it, and a device that
+  // needs polling would otherwise stay deaf. One attempt per pass; the next reads again.
+  HRESULT acquired = connection.device->Acquire();
+  if (!readFailing) {
+    readFailing = 1;
+    readFailStart = reconnectStamp = timeGetTime();
+  }
+  acquireFailing = acquired < 0;
   return 0;
 }
 

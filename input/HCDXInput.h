@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "base/HCHandle.h"
 #include "base/HCLock.h"
 
 // Closed (both pointers null) or open (format set, range found, device acquired).
@@ -33,9 +34,19 @@ class HCDXInput {
 
   // Host thread. Builds a whole new connection first and swaps it in under the
   // engine lock, never during a pass; on failure the previous one stays in use. 1 or 0.
+  // The window is kept for reconnecting.
   int OpenController(HINSTANCE module, HWND window);
   // Polling thread, under the engine lock: 1 when `state` holds a fresh 80-byte state.
+  // A failed read gives no sample and one Acquire attempt.
   int ReadState(DIJOYSTATE* state);
+  // Polling thread, outside the engine lock. While the connection is lost (reads failing
+  // for kLostMs and Acquire failing), about once every kReconnectMs: opens the first
+  // attached game controller as OpenController does, with the window it was given, and
+  // swaps it in. 1 when a new connection is in use. Connected, it costs one test.
+  int ReconnectIfLost();
+  // Set by the device on every change of its state, when it accepts notification; one
+  // auto-reset event for the object's whole life, whichever device is open.
+  HANDLE ChangeEvent() const { return changeEvent.Get(); }
   // Serialises a pass with everything that replaces what the pass reads; recursive.
   HCLock& EngineLock() { return lock; }
 
@@ -43,6 +54,11 @@ class HCDXInput {
   int (HCDXInput::*pollStep)();  // PollDevice until the device says it needs no polling
   HCLock lock;
   int comInitialized;  // CoInitialize gave S_OK or S_FALSE, so CoUninitialize is owed
+  HWND openWindow;      // the window of the last OpenController, for reconnecting
+  int32_t readFailing;  // the last read failed
+  DWORD readFailStart;  // clock at the first failed read of the current run
+  int32_t acquireFailing;  // the Acquire after the last failed read failed too
+  DWORD reconnectStamp;    // clock of the last reconnect attempt, or of the run's first failure
 
  protected:
   // Called under the engine lock right after a new connection was swapped in.
@@ -65,10 +81,21 @@ class HCDXInput {
 
   static void ClearConnection(DeviceConnection& record);
   static int CreateDirectInput(DeviceConnection& record, HINSTANCE module);
-  static int OpenDevice(DeviceConnection& record, HWND window);
+  // Notification goes to `changeEvent` if the device takes it; a refusal fails nothing.
+  static int OpenDevice(DeviceConnection& record, HWND window, HANDLE changeEvent);
+  // Makes `built` the connection in use, under the engine lock; the previous one is
+  // released after, outside it.
+  void SwapIn(PendingConnection& built);
   static void ReleaseConnection(DeviceConnection& record);
   static BOOL CALLBACK EnumDeviceProc(LPCDIDEVICEINSTANCEW instance, LPVOID ref);
   static BOOL CALLBACK EnumAxisProc(LPCDIDEVICEOBJECTINSTANCEW object, LPVOID ref);
   int PollDevice();
   int SkipPoll();
+
+  HCHandle changeEvent;
 };
+
+// A connection is lost once reads have failed for this long with Acquire failing.
+const DWORD kLostMs = 1000;
+// A lost connection looks for a controller this often.
+const DWORD kReconnectMs = 1000;

@@ -17,8 +17,7 @@ HCJoystick::HCJoystick() : configDialog(nullptr) {
   passTime = 0;
   heldMask = ignoreMask = 0;
   heldTable = nullptr;
-  readFailing = 0;
-  readFailStart = 0;
+  controllerGone = 0;
 }
 
 HCJoystick::~HCJoystick() {}
@@ -39,8 +38,13 @@ void HCJoystick::Sample(MappingTable* table, DIJOYSTATE* state) {
     NoteFailedRead();
     return;
   }
-  readFailing = 0;
   uint32_t mask = InputMask(*state);
+  if (controllerGone) {
+    // Back after it was given up (or another in its place): what is down now, or was
+    // before, gives nothing until released and pressed again.
+    controllerGone = 0;
+    ignoreMask |= (prevMask | mask) & kEntryBits;
+  }
   (this->*dispatch)(table, mask);
   prevMask = mask;
   ignoreMask &= mask;  // seen up, under whichever handler: its next press counts again
@@ -49,12 +53,9 @@ void HCJoystick::Sample(MappingTable* table, DIJOYSTATE* state) {
 // A failed pass changes nothing; only a run of them long enough to mean the
 // controller is gone lets go of what the engine holds down.
 void HCJoystick::NoteFailedRead() {
-  DWORD now = timeGetTime();
-  if (!readFailing) {
-    readFailing = 1;
-    readFailStart = now;
-  }
-  if (heldMask && now - readFailStart >= kFailedReadReleaseMs) ReleaseHeldOutputs();
+  if (!readFailing || timeGetTime() - readFailStart < kFailedReadReleaseMs) return;
+  controllerGone = 1;
+  if (heldMask) ReleaseHeldOutputs();
 }
 
 uint32_t HCJoystick::InputMask(const DIJOYSTATE& state) const {

@@ -13,7 +13,9 @@
 // release or a repeat only for an output it pressed, and a press only for one that is
 // up. ReleaseHeldOutputs sends exactly the up records of what it holds; those inputs
 // then give nothing, their release included, until released and pressed again.
-// The same happens, without asking, once reads have failed on every pass for 500 ms.
+// The same happens, without asking, once reads have failed on every pass for 500 ms;
+// when reads come back (the same controller, or a reconnected one), whatever is down
+// then gives nothing until released and pressed again.
 #pragma once
 #include <windows.h>
 
@@ -111,8 +113,7 @@ class HCJoystick : public HCDXInput {
   uint32_t heldMask;        // bit i: the engine holds entry i's output down
   uint32_t ignoreMask;      // bit i: input i gives nothing until a pass sees it up
   MappingTable* heldTable;  // the table of the last normal dispatch: the held outputs are its entries
-  int32_t readFailing;      // the last pass's read failed
-  DWORD readFailStart;      // clock at the first failed read of the current run
+  int32_t controllerGone;   // reads failed long enough to let go; the next good read starts afresh
 
  protected:
   void OnConnectionReplaced() override;

@@ -6,7 +6,8 @@
 #define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002
 #endif
 
-HCPollTimer::HCPollTimer() : timer(nullptr), raised(0), frequency(1), deadline(0) {}
+HCPollTimer::HCPollTimer()
+    : timer(nullptr), wake(nullptr), raised(0), woken(0), frequency(1), deadline(0), lastPass(0) {}
 
 HCPollTimer::~HCPollTimer() {
   if (timer) CloseHandle(timer);
@@ -22,7 +23,8 @@ void HCPollTimer::Open() {
     timer = CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, TIMER_ALL_ACCESS);
     if (!timer) raised = timeBeginPeriod(1) == TIMERR_NOERROR;
   }
-  deadline = Now();
+  deadline = lastPass = Now();
+  woken = 0;
 }
 
 int64_t HCPollTimer::Now() const {
@@ -34,26 +36,54 @@ int64_t HCPollTimer::Now() const {
 int HCPollTimer::WaitNext(HANDLE stop, DWORD period) {
   int64_t step = static_cast<int64_t>(period) * frequency / 1000;
   if (step <= 0) step = 1;
-  deadline += step;
-  int64_t now = Now();
-  // Deadlines missed by a pass that overran (or a stalled system) are skipped, not made
-  // up: the next pass keeps the grid and never follows the last one back to back.
-  if (deadline <= now) deadline += ((now - deadline) / step + 1) * step;
-  return WaitUntilDeadline(stop);
+  if (!woken) {
+    deadline += step;
+    int64_t now = Now();
+    // Deadlines missed by a pass that overran (or a stalled system) are skipped, not made
+    // up: the next pass keeps the grid and never follows the last one back to back.
+    if (deadline <= now) deadline += ((now - deadline) / step + 1) * step;
+  }
+  woken = 0;
+  Woken why = WaitUntil(stop, wake, deadline, false);
+  if (why == WOKEN_CHANGE) {
+    int64_t now = Now();
+    int64_t earliest = lastPass + kMinWakeGapUs * frequency / 1000000;
+    if (now < deadline && earliest < deadline) {
+      // The pass the change asks for; the deadline after it stays where it was.
+      woken = 1;
+      if (now < earliest) why = WaitUntil(stop, nullptr, earliest, true);
+    } else if (now < deadline) {
+      // The timed pass comes before the gap is over, and reads the change.
+      why = WaitUntil(stop, nullptr, deadline, false);
+    }
+    // Otherwise the deadline has come too: this pass is the timed one.
+  }
+  if (why == WOKEN_STOP) return 0;
+  lastPass = Now();
+  return 1;
 }
 
-int HCPollTimer::WaitUntilDeadline(HANDLE stop) {
-  int64_t left = deadline - Now();
+HCPollTimer::Woken HCPollTimer::WaitUntil(HANDLE stop, HANDLE change, int64_t until, bool atLeast) {
+  HANDLE objects[3] = {stop, change, nullptr};
+  DWORD count = change ? 2 : 1;
+  int64_t left = until - Now();
   if (left <= 0) left = 1;
   if (timer) {
     LARGE_INTEGER due;
     due.QuadPart = -(left * 10000000 / frequency);  // relative, in 100 ns units
     if (due.QuadPart == 0) due.QuadPart = -1;
     if (SetWaitableTimer(timer, &due, 0, nullptr, nullptr, FALSE)) {
-      HANDLE objects[2] = {stop, timer};
-      return WaitForMultipleObjects(2, objects, FALSE, INFINITE) == WAIT_OBJECT_0 + 1;
+      objects[count] = timer;
+      DWORD got = WaitForMultipleObjects(count + 1, objects, FALSE, INFINITE);
+      if (got == WAIT_OBJECT_0 + count) return WOKEN_DUE;
+      if (change && got == WAIT_OBJECT_0 + 1) return WOKEN_CHANGE;
+      return WOKEN_STOP;
     }
   }
-  DWORD ms = static_cast<DWORD>((left * 1000 + frequency / 2) / frequency);  // to the nearest millisecond
-  return WaitForSingleObject(stop, ms) == WAIT_TIMEOUT;
+  int64_t unit = atLeast ? frequency - 1 : frequency / 2;  // up, or to the nearest millisecond
+  DWORD ms = static_cast<DWORD>((left * 1000 + unit) / frequency);
+  DWORD got = change ? WaitForMultipleObjects(2, objects, FALSE, ms) : WaitForSingleObject(stop, ms);
+  if (got == WAIT_TIMEOUT) return WOKEN_DUE;
+  if (change && got == WAIT_OBJECT_0 + 1) return WOKEN_CHANGE;
+  return WOKEN_STOP;
 }

@@ -170,6 +170,7 @@ DWORD HCZorvelUnit::PollLoop() {
   std::memset(&state, 0, sizeof state);
   HCPollTimer timer;
   timer.Open();
+  timer.WakeOn(joystick.ChangeEvent());  // a change goes out at once, not at the next deadline
   // A key's scan code comes from MapVirtualKeyW, whose first call on a thread sets up
   // the thread's keyboard layout: done here, so that the first press is not late.
   MapVirtualKeyW(VK_RETURN, MAPVK_VK_TO_VSC);
@@ -181,6 +182,7 @@ DWORD HCZorvelUnit::PollLoop() {
       period = ClampedInterval(info.table.pollInterval);
     }
     if (thread.load() != own) break;
+    joystick.ReconnectIfLost();  // only while the controller is lost, and outside the lock
     // Only Stop signals this run's event, and it clears `thread` first.
     if (!timer.WaitNext(stop, period)) break;
   }

@@ -102,8 +102,8 @@ class VirtualDevice final : public ComObject<IDirectInputDevice8W> {
   ~VirtualDevice() override;
 
   const int device_;
+  const int object_;  // the model's record of this object: acquisition, notification
   std::atomic<bool> formatSet_{false};
-  std::atomic<bool> acquired_{false};
 };
 
 class VirtualDirectInput final : public ComObject<IDirectInput8W> {

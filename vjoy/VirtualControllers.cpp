@@ -1,8 +1,10 @@
 #include "vjoy/VirtualControllers.h"
 
 #include <windows.h>
+#include <dinput.h>
 
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <vector>
 
@@ -11,11 +13,24 @@ namespace {
 struct Device {
   VjDeviceInfo info;
   VjState state;
+  int32_t plug;  // bumped by a replug that objects made before it do not survive
+  int32_t silent;
+};
+
+// What one device object holds of its own.
+struct Object {
+  int device;
+  int32_t plug;  // the device's plug when the object was made
+  bool acquired;
+  bool lost;     // acquisition taken away; the next read says so
+  HANDLE event;  // notification event, or null
 };
 
 struct Model {
   std::mutex lock;
   std::vector<Device> devices;
+  std::map<int, Object> objects;
+  int nextObject = 1;
   int32_t globalResult[VJ_GLOBAL_OP_COUNT] = {};
   int32_t globalCalls[VJ_GLOBAL_OP_COUNT] = {};
   int32_t liveDirectInputs = 0;
@@ -35,7 +50,52 @@ template <class Change>
 void WithDevice(int device, Change change) {
   Model& m = model();
   std::lock_guard<std::mutex> g(m.lock);
-  if (Device* d = Find(m, device)) change(*d);
+  if (Device* d = Find(m, device)) change(m, *d);
+}
+
+// The device's derived counters, after an object changed.
+void Recount(Model& m, int device) {
+  Device* d = Find(m, device);
+  if (!d) return;
+  d->info.acquired = d->info.notifying = 0;
+  for (const auto& entry : m.objects) {
+    if (entry.second.device != device) continue;
+    if (entry.second.acquired) d->info.acquired = 1;
+    if (entry.second.event) ++d->info.notifying;
+  }
+}
+
+// Sets the notification event of every acquired object of the device, as a change of
+// its state or the loss of acquisition does.
+void Signal(Model& m, int device) {
+  Device* d = Find(m, device);
+  if (!d || d->silent) return;
+  for (const auto& entry : m.objects) {
+    if (entry.second.device != device || !entry.second.acquired || !entry.second.event) continue;
+    SetEvent(entry.second.event);
+    ++d->info.signals;
+  }
+}
+
+void LoseInput(Model& m, int device) {
+  Signal(m, device);
+  for (auto& entry : m.objects) {
+    Object& o = entry.second;
+    if (o.device != device || !o.acquired) continue;
+    o.acquired = false;
+    o.lost = true;
+  }
+  Recount(m, device);
+}
+
+// Sets the scripted state, signalling when it changed.
+template <class Edit>
+void ChangeState(int device, Edit edit) {
+  WithDevice(device, [&](Model& m, Device& d) {
+    VjState before = d.state;
+    edit(d.state);
+    if (std::memcmp(&before, &d.state, sizeof before) != 0) Signal(m, device);
+  });
 }
 
 }  // namespace
@@ -75,6 +135,7 @@ VJ_API int VjAddDevice() {
   d.info.axisCount = 2;
   d.info.axisMin = 0;
   d.info.axisMax = 65535;
+  d.info.attached = 1;
   d.state.lX = d.state.lY = 32767;
   for (uint32_t& pov : d.state.rgdwPOV) pov = 0xFFFFFFFFu;
   m.devices.push_back(d);
@@ -88,35 +149,35 @@ VJ_API int VjDeviceCount() {
 }
 
 VJ_API void VjSetResult(int device, int op, int32_t hresult) {
-  WithDevice(device, [&](Device& d) {
+  WithDevice(device, [&](Model&, Device& d) {
     if (op >= 0 && op < VJ_OP_COUNT) d.info.result[op] = hresult;
   });
 }
 
 VJ_API void VjSetRange(int device, int32_t axisMin, int32_t axisMax) {
-  WithDevice(device, [&](Device& d) {
+  WithDevice(device, [&](Model&, Device& d) {
     d.info.axisMin = axisMin;
     d.info.axisMax = axisMax;
   });
 }
 
 VJ_API void VjSetAxisCount(int device, int32_t axes) {
-  WithDevice(device, [&](Device& d) { d.info.axisCount = axes; });
+  WithDevice(device, [&](Model&, Device& d) { d.info.axisCount = axes; });
 }
 
 VJ_API void VjSetState(int device, const VjState* state) {
-  if (state) WithDevice(device, [&](Device& d) { d.state = *state; });
+  if (state) ChangeState(device, [&](VjState& s) { s = *state; });
 }
 
 VJ_API void VjSetAxes(int device, int32_t x, int32_t y) {
-  WithDevice(device, [&](Device& d) {
-    d.state.lX = x;
-    d.state.lY = y;
+  ChangeState(device, [&](VjState& s) {
+    s.lX = x;
+    s.lY = y;
   });
 }
 
 VJ_API void VjSetButton(int device, int button, int down) {
-  if (button >= 0 && button < 32) WithDevice(device, [&](Device& d) { d.state.rgbButtons[button] = down ? 0x80 : 0; });
+  if (button >= 0 && button < 32) ChangeState(device, [&](VjState& s) { s.rgbButtons[button] = down ? 0x80 : 0; });
 }
 
 VJ_API int VjGetInfo(int device, VjDeviceInfo* out) {
@@ -128,33 +189,132 @@ VJ_API int VjGetInfo(int device, VjDeviceInfo* out) {
   return 1;
 }
 
-VJ_API int32_t VjDeviceCall(int device, int op, VjState* out) {
+VJ_API void VjLoseInput(int device) {
+  WithDevice(device, [&](Model& m, Device&) { LoseInput(m, device); });
+}
+
+VJ_API void VjUnplug(int device) {
+  WithDevice(device, [&](Model& m, Device& d) {
+    LoseInput(m, device);
+    d.info.attached = 0;
+  });
+}
+
+VJ_API void VjReplug(int device, int sameObjects) {
+  WithDevice(device, [&](Model&, Device& d) {
+    if (d.info.attached) return;
+    d.info.attached = 1;
+    if (!sameObjects) ++d.plug;
+  });
+}
+
+VJ_API void VjSetSilent(int device, int silent) {
+  WithDevice(device, [&](Model&, Device& d) { d.silent = silent; });
+}
+
+VJ_API int32_t VjDeviceCall(int device, int op) {
   Model& m = model();
   std::lock_guard<std::mutex> g(m.lock);
   Device* d = Find(m, device);
-  if (!d || op < 0 || op >= VJ_OP_COUNT) return static_cast<int32_t>(0x80004005u);  // E_FAIL
+  if (!d || op < 0 || op >= VJ_OP_COUNT) return E_FAIL;
   ++d->info.calls[op];
+  // An unplugged controller cannot be created.
+  if (op == VJ_CREATE && !d->info.attached) return DIERR_DEVICENOTREG;
+  return d->info.result[op];
+}
+
+VJ_API void VjNoteWindow(int device, uint64_t window) {
+  WithDevice(device, [&](Model&, Device& d) { d.info.window = window; });
+}
+
+VJ_API int VjObjectOpen(int device) {
+  Model& m = model();
+  std::lock_guard<std::mutex> g(m.lock);
+  Device* d = Find(m, device);
+  if (!d) return -1;
+  int id = m.nextObject++;
+  m.objects[id] = Object{device, d->plug, false, false, nullptr};
+  ++d->info.liveObjects;
+  return id;
+}
+
+VJ_API void VjObjectClose(int object) {
+  Model& m = model();
+  std::lock_guard<std::mutex> g(m.lock);
+  auto it = m.objects.find(object);
+  if (it == m.objects.end()) return;
+  int device = it->second.device;
+  m.objects.erase(it);
+  if (Device* d = Find(m, device)) --d->info.liveObjects;
+  Recount(m, device);
+}
+
+VJ_API int32_t VjObjectCall(int object, int op, void* event, VjState* out) {
+  Model& m = model();
+  std::lock_guard<std::mutex> g(m.lock);
+  auto it = m.objects.find(object);
+  if (it == m.objects.end()) return E_FAIL;
+  Object& o = it->second;
+  Device* d = Find(m, o.device);
+  if (!d || op < 0 || op >= VJ_OP_COUNT) return E_FAIL;
   int32_t result = d->info.result[op];
-  if (op == VJ_POLL || op == VJ_GET_STATE) d->info.pollThreadId = GetCurrentThreadId();
-  if (op == VJ_ACQUIRE && result >= 0) d->info.acquired = 1;
-  if (op == VJ_UNACQUIRE) d->info.acquired = 0;
-  if (op == VJ_GET_STATE && result == 0 && out) *out = d->state;
+  switch (op) {
+    case VJ_ACQUIRE:
+      ++d->info.calls[op];
+      if (!d->info.attached || o.plug != d->plug) {
+        result = DIERR_UNPLUGGED;
+      } else if (SUCCEEDED(result)) {
+        if (result == DI_OK && o.acquired) result = S_FALSE;  // already acquired
+        o.acquired = true;
+        o.lost = false;
+      }
+      break;
+    case VJ_UNACQUIRE:
+      ++d->info.calls[op];
+      o.acquired = o.lost = false;
+      break;
+    case VJ_POLL:
+    case VJ_GET_STATE:
+      // DirectInput itself answers for a device that is not acquired.
+      if (o.lost) {
+        o.lost = false;
+        return DIERR_INPUTLOST;
+      }
+      if (!o.acquired) return DIERR_NOTACQUIRED;
+      ++d->info.calls[op];
+      d->info.pollThreadId = GetCurrentThreadId();
+      // A scripted loss takes the acquisition too: the platform wants it acquired again.
+      if (result == DIERR_INPUTLOST) o.acquired = false;
+      if (op == VJ_GET_STATE && result == DI_OK && out) *out = d->state;
+      break;
+    case VJ_SET_DATA_FORMAT:
+      if (o.acquired) return DIERR_ACQUIRED;
+      ++d->info.calls[op];
+      break;
+    case VJ_NOTIFY:
+      if (o.acquired) return DIERR_ACQUIRED;
+      if (!event) {
+        o.event = nullptr;
+        result = DI_OK;
+        break;
+      }
+      if (o.event && o.event != event) return DIERR_HANDLEEXISTS;
+      ++d->info.calls[op];
+      if (SUCCEEDED(result)) o.event = static_cast<HANDLE>(event);
+      break;
+    default:
+      return E_FAIL;
+  }
+  Recount(m, o.device);
   return result;
 }
 
 VJ_API int32_t VjGlobalCall(int op) {
   Model& m = model();
   std::lock_guard<std::mutex> g(m.lock);
-  if (op < 0 || op >= VJ_GLOBAL_OP_COUNT) return static_cast<int32_t>(0x80004005u);
+  if (op < 0 || op >= VJ_GLOBAL_OP_COUNT) return E_FAIL;
   ++m.globalCalls[op];
   return m.globalResult[op];
-}
-
-VJ_API void VjObjectCreated(int device, int delta) {
-  WithDevice(device, [&](Device& d) {
-    d.info.liveObjects += delta;
-    if (delta < 0 && d.info.liveObjects == 0) d.info.acquired = 0;
-  });
 }
 
 VJ_API void VjDirectInputCreated(int delta) {

@@ -3,6 +3,12 @@
 // what each controller answers; the COM objects are thin wrappers that ask this
 // model for every result. Thread-safe: a polling thread reads while the test thread
 // scripts.
+//
+// Acquisition is per device object, as the platform gives it: an input loss or an
+// unplug takes it from every acquired object, whose next Poll or GetDeviceState then
+// answers DIERR_INPUTLOST and every later one DIERR_NOTACQUIRED until an Acquire
+// succeeds. An unplugged controller is not enumerated, cannot be created and answers
+// Acquire with DIERR_UNPLUGGED.
 #pragma once
 
 #include <stdint.h>
@@ -33,6 +39,7 @@ enum VjOp {
   VJ_UNACQUIRE,         // Unacquire
   VJ_POLL,              // Poll
   VJ_GET_STATE,         // GetDeviceState
+  VJ_NOTIFY,            // SetEventNotification with an event (clearing it always succeeds)
   VJ_OP_COUNT
 };
 
@@ -52,6 +59,10 @@ struct VjDeviceInfo {
   int32_t liveObjects;          // device objects created and not yet released
   int32_t acquired;             // 1 between a successful Acquire and Unacquire/Release
   uint32_t pollThreadId;        // thread of the last Poll or GetDeviceState
+  int32_t attached;             // 1 unless unplugged
+  int32_t notifying;            // objects with a notification event set
+  int32_t signals;              // notification events set, in all
+  uint64_t window;              // the window of the last SetCooperativeLevel
 };
 
 VJ_API void VjReset();  // no devices, every result DI_OK, all counters 0
@@ -70,11 +81,32 @@ VJ_API void VjSetState(int device, const VjState* state);
 VJ_API void VjSetAxes(int device, int32_t x, int32_t y);
 VJ_API void VjSetButton(int device, int button, int down);
 VJ_API int VjGetInfo(int device, VjDeviceInfo* out);  // 0 for an unknown index
+// A short loss: every acquired object of the device loses its acquisition (its
+// notification event is set); the next Acquire heals it.
+VJ_API void VjLoseInput(int device);
+// The controller goes away: input lost as above, no longer enumerated or created,
+// Acquire answers DIERR_UNPLUGGED.
+VJ_API void VjUnplug(int device);
+// It comes back and is enumerated again, at the same index and GUID. With
+// `sameObjects` the objects made before the unplug can be acquired again; without,
+// they stay unplugged for good and only a new object reads it.
+VJ_API void VjReplug(int device, int sameObjects);
+// Notification accepted but never signalled (1), or signalled again (0, the default):
+// an accepted event is set on every change of the scripted state while acquired.
+// A refusal is scripted as VJ_NOTIFY's result.
+VJ_API void VjSetSilent(int device, int silent);
 
 // ---- Used by the COM wrappers, not by tests.
-// Counts the call and gives the scripted result; GET_STATE also copies the state
-// when the result is DI_OK (out may be null for the others).
-VJ_API int32_t VjDeviceCall(int device, int op, VjState* out);
+// Counts the call and gives the scripted result of the device (CREATE, CAPS, ...).
+VJ_API int32_t VjDeviceCall(int device, int op);
 VJ_API int32_t VjGlobalCall(int op);
-VJ_API void VjObjectCreated(int device, int delta);  // device objects +1 / -1
+VJ_API void VjNoteWindow(int device, uint64_t window);
+// A device object: made for a controller, then asked for the acquisition, reads and
+// notification ops (SET_DATA_FORMAT, ACQUIRE, UNACQUIRE, POLL, GET_STATE, NOTIFY with
+// `event`), which
+// the model answers from the object's own state; GET_STATE copies the state into
+// `out` when it answers DI_OK. -1 when the controller is unknown.
+VJ_API int VjObjectOpen(int device);
+VJ_API void VjObjectClose(int object);
+VJ_API int32_t VjObjectCall(int object, int op, void* event, VjState* out);
 VJ_API void VjDirectInputCreated(int delta);

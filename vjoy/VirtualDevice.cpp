@@ -94,19 +94,19 @@ bool ValidCooperativeFlags(DWORD flags) {
 
 }  // namespace
 
-VirtualDevice::VirtualDevice(int device) : ComObject(IID_IDirectInputDevice8W), device_(device) {
+VirtualDevice::VirtualDevice(int device)
+    : ComObject(IID_IDirectInputDevice8W), device_(device), object_(VjObjectOpen(device)) {
   ModuleObjectCreated(1);
-  VjObjectCreated(device_, 1);
 }
 
 VirtualDevice::~VirtualDevice() {
-  VjObjectCreated(device_, -1);
+  VjObjectClose(object_);
   ModuleObjectCreated(-1);
 }
 
 STDMETHODIMP VirtualDevice::GetCapabilities(LPDIDEVCAPS caps) {
   if (!caps || (caps->dwSize != sizeof(DIDEVCAPS) && caps->dwSize != kDx3CapsSize)) return DIERR_INVALIDPARAM;
-  HRESULT hr = VjDeviceCall(device_, VJ_CAPS, nullptr);
+  HRESULT hr = VjDeviceCall(device_, VJ_CAPS);
   if (FAILED(hr)) return hr;
   DWORD size = caps->dwSize;
   ZeroMemory(caps, size);
@@ -121,7 +121,7 @@ STDMETHODIMP VirtualDevice::GetCapabilities(LPDIDEVCAPS caps) {
 
 STDMETHODIMP VirtualDevice::EnumObjects(LPDIENUMDEVICEOBJECTSCALLBACKW callback, LPVOID ref, DWORD flags) {
   if (!callback) return DIERR_INVALIDPARAM;
-  HRESULT hr = VjDeviceCall(device_, VJ_ENUM_OBJECTS, nullptr);
+  HRESULT hr = VjDeviceCall(device_, VJ_ENUM_OBJECTS);
   if (FAILED(hr)) return hr;
   DIDEVICEOBJECTINSTANCEW object;
   int axes = AxisCount(device_);
@@ -147,7 +147,7 @@ STDMETHODIMP VirtualDevice::GetProperty(REFGUID property, LPDIPROPHEADER header)
   int axis = AxisById(device_, header->dwObj);
   if (axis == -2) return DIERR_OBJECTNOTFOUND;
   if (axis == -1) return DIERR_UNSUPPORTED;
-  HRESULT hr = VjDeviceCall(device_, VJ_RANGE, nullptr);
+  HRESULT hr = VjDeviceCall(device_, VJ_RANGE);
   if (FAILED(hr)) return hr;
   VjDeviceInfo info;
   if (!VjGetInfo(device_, &info)) return DIERR_OBJECTNOTFOUND;
@@ -160,10 +160,9 @@ STDMETHODIMP VirtualDevice::GetProperty(REFGUID property, LPDIPROPHEADER header)
 STDMETHODIMP VirtualDevice::SetDataFormat(LPCDIDATAFORMAT format) {
   if (!format || format->dwSize != sizeof(DIDATAFORMAT) || format->dwObjSize != sizeof(DIOBJECTDATAFORMAT))
     return DIERR_INVALIDPARAM;
-  if (acquired_) return DIERR_ACQUIRED;
   // Only the standard joystick format (an 80-byte DIJOYSTATE) is offered.
   if (format->dwDataSize != sizeof(DIJOYSTATE)) return DIERR_INVALIDPARAM;
-  HRESULT hr = VjDeviceCall(device_, VJ_SET_DATA_FORMAT, nullptr);
+  HRESULT hr = VjObjectCall(object_, VJ_SET_DATA_FORMAT, nullptr, nullptr);
   if (SUCCEEDED(hr)) formatSet_ = true;
   return hr;
 }
@@ -173,39 +172,33 @@ STDMETHODIMP VirtualDevice::SetCooperativeLevel(HWND window, DWORD flags) {
   // As DirectInput does: no window only for background, non-exclusive use.
   bool windowOptional = flags == (DISCL_NONEXCLUSIVE | DISCL_BACKGROUND);
   if (window ? !IsWindow(window) : !windowOptional) return E_HANDLE;
-  return VjDeviceCall(device_, VJ_COOPERATIVE, nullptr);
+  VjNoteWindow(device_, reinterpret_cast<uintptr_t>(window));
+  return VjDeviceCall(device_, VJ_COOPERATIVE);
 }
 
 STDMETHODIMP VirtualDevice::Acquire() {
   if (!formatSet_) return DIERR_INVALIDPARAM;
-  HRESULT hr = VjDeviceCall(device_, VJ_ACQUIRE, nullptr);
-  if (SUCCEEDED(hr)) acquired_ = true;
-  return hr;
+  return VjObjectCall(object_, VJ_ACQUIRE, nullptr, nullptr);
 }
 
-STDMETHODIMP VirtualDevice::Unacquire() {
-  HRESULT hr = VjDeviceCall(device_, VJ_UNACQUIRE, nullptr);
-  acquired_ = false;
-  return hr;
-}
+STDMETHODIMP VirtualDevice::Unacquire() { return VjObjectCall(object_, VJ_UNACQUIRE, nullptr, nullptr); }
 
-STDMETHODIMP VirtualDevice::Poll() {
-  if (!acquired_) return DIERR_NOTACQUIRED;
-  return VjDeviceCall(device_, VJ_POLL, nullptr);
-}
+STDMETHODIMP VirtualDevice::Poll() { return VjObjectCall(object_, VJ_POLL, nullptr, nullptr); }
 
 STDMETHODIMP VirtualDevice::GetDeviceState(DWORD size, LPVOID data) {
   if (!data || size != sizeof(DIJOYSTATE)) return DIERR_INVALIDPARAM;
-  if (!acquired_) return DIERR_NOTACQUIRED;
   VjState state;
-  HRESULT hr = VjDeviceCall(device_, VJ_GET_STATE, &state);
+  HRESULT hr = VjObjectCall(object_, VJ_GET_STATE, nullptr, &state);
   if (hr == DI_OK) std::memcpy(data, &state, sizeof state);
   return hr;
 }
 
+STDMETHODIMP VirtualDevice::SetEventNotification(HANDLE event) {
+  return VjObjectCall(object_, VJ_NOTIFY, event, nullptr);
+}
+
 STDMETHODIMP VirtualDevice::SetProperty(REFGUID, LPCDIPROPHEADER) { return DIERR_UNSUPPORTED; }
 STDMETHODIMP VirtualDevice::GetDeviceData(DWORD, LPDIDEVICEOBJECTDATA, LPDWORD, DWORD) { return E_NOTIMPL; }
-STDMETHODIMP VirtualDevice::SetEventNotification(HANDLE) { return DIERR_UNSUPPORTED; }
 STDMETHODIMP VirtualDevice::GetObjectInfo(LPDIDEVICEOBJECTINSTANCEW, DWORD, DWORD) { return E_NOTIMPL; }
 STDMETHODIMP VirtualDevice::GetDeviceInfo(LPDIDEVICEINSTANCEW) { return E_NOTIMPL; }
 STDMETHODIMP VirtualDevice::RunControlPanel(HWND, DWORD) { return DIERR_UNSUPPORTED; }

@@ -24,6 +24,11 @@ bool FilterYieldsGamepads(DWORD type, DWORD flags) {
   return type == DI8DEVCLASS_ALL || type == DI8DEVCLASS_GAMECTRL || type == DI8DEVTYPE_GAMEPAD;
 }
 
+bool Attached(int device) {
+  VjDeviceInfo info;
+  return VjGetInfo(device, &info) && info.attached;
+}
+
 void DescribeDevice(int device, DIDEVICEINSTANCEW* out) {
   ZeroMemory(out, sizeof *out);
   out->dwSize = sizeof *out;
@@ -67,6 +72,7 @@ STDMETHODIMP VirtualDirectInput::EnumDevices(DWORD type, LPDIENUMDEVICESCALLBACK
   // The model is not locked while the callback runs: it creates devices.
   int count = VjDeviceCount();
   for (int device = 0; device < count; ++device) {
+    if (!Attached(device)) continue;  // an unplugged controller is not listed
     DIDEVICEINSTANCEW instance;
     DescribeDevice(device, &instance);
     if (callback(&instance, ref) == DIENUM_STOP) break;
@@ -81,7 +87,7 @@ STDMETHODIMP VirtualDirectInput::CreateDevice(REFGUID guid, LPDIRECTINPUTDEVICE8
   if (outer) return DIERR_NOAGGREGATION;
   int device = DeviceFromGuid(guid);
   if (device < 0 || device >= VjDeviceCount()) return DIERR_DEVICENOTREG;
-  HRESULT hr = VjDeviceCall(device, VJ_CREATE, nullptr);
+  HRESULT hr = VjDeviceCall(device, VJ_CREATE);
   if (FAILED(hr)) return hr;
   VirtualDevice* object = new (std::nothrow) VirtualDevice(device);
   if (!object) return DIERR_OUTOFMEMORY;
@@ -91,7 +97,8 @@ STDMETHODIMP VirtualDirectInput::CreateDevice(REFGUID guid, LPDIRECTINPUTDEVICE8
 
 STDMETHODIMP VirtualDirectInput::GetDeviceStatus(REFGUID instance) {
   int device = DeviceFromGuid(instance);
-  return device >= 0 && device < VjDeviceCount() ? DI_OK : DIERR_DEVICENOTREG;
+  if (device < 0 || device >= VjDeviceCount()) return DIERR_DEVICENOTREG;
+  return Attached(device) ? DI_OK : DI_NOTATTACHED;
 }
 
 STDMETHODIMP VirtualDirectInput::RunControlPanel(HWND, DWORD) { return DIERR_UNSUPPORTED; }

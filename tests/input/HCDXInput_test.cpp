@@ -6,6 +6,7 @@
 #include <string>
 
 #include "input/HCJoystick.h"
+#include "support/ControllerServer.h"
 #include "support/JoystickFixture.h"
 #include "support/PlatformHooks.h"
 #include "vjoy/VirtualControllers.h"
@@ -27,7 +28,9 @@ class ControllerOpen : public ::testing::Test {
     VjReset();
     directInputsBefore = VjLiveDirectInputs();
   }
-  int Open(HCJoystick& joystick) { return joystick.OpenController(GetModuleHandleW(nullptr), nullptr); }
+  int Open(HCJoystick& joystick, HWND window = nullptr) {
+    return joystick.OpenController(GetModuleHandleW(nullptr), window);
+  }
 
   PlatformHooks hooks;
   int directInputsBefore = 0;
@@ -202,13 +205,36 @@ TEST_F(ControllerRead, NothingToReadWithoutAConnection) {
   EXPECT_EQ(closed.ReadState(&state), 0);
 }
 
-TEST_F(ControllerRead, AFailingPollGivesNoSampleAndIsNeverReacquired) {
+// A failed poll gives no sample and one Acquire attempt, as a failed state read does:
+// the input loss took the acquisition, and without it the device would stay deaf.
+TEST_F(ControllerRead, AFailingPollGivesNoSampleAndTriesOneAcquirePerPass) {
   VjSetResult(pad, VJ_POLL, kInputLost);
   for (int pass = 0; pass < 3; ++pass) EXPECT_EQ(joystick.ReadState(&state), 0);
   VjDeviceInfo info = Info(pad);
   EXPECT_EQ(info.calls[VJ_POLL], 3);
   EXPECT_EQ(info.calls[VJ_GET_STATE], 0);
-  EXPECT_EQ(info.calls[VJ_ACQUIRE], 1);  // the open's own
+  EXPECT_EQ(info.calls[VJ_ACQUIRE], 1 + 3);
+  VjSetResult(pad, VJ_POLL, 0);
+  EXPECT_EQ(joystick.ReadState(&state), 1);
+}
+
+// A short loss is healed by the Acquire of the pass that met it, whichever read met it.
+TEST_F(ControllerRead, AShortLossIsHealedByTheNextAcquire) {
+  for (int32_t poll : {0, 1}) {  // needs polling, or DI_NOEFFECT
+    SCOPED_TRACE(poll ? "no polling" : "polled");
+    VjReset();
+    pad = VjAddDevice();
+    VjSetResult(pad, VJ_POLL, poll);
+    ASSERT_EQ(Open(joystick), 1);
+    EXPECT_EQ(joystick.ReadState(&state), 1);
+    VjLoseInput(pad);
+    EXPECT_EQ(joystick.ReadState(&state), 0);
+    EXPECT_EQ(Info(pad).acquired, 1) << "the failed pass acquired it again";
+    VjSetAxes(pad, 11, 12);
+    EXPECT_EQ(joystick.ReadState(&state), 1);
+    EXPECT_EQ(state.lX, 11);
+    EXPECT_EQ(joystick.readFailing, 0);
+  }
 }
 
 TEST_F(ControllerRead, PollingStopsOnceTheDeviceNeedsNone) {
@@ -258,6 +284,125 @@ TEST(ControllerCom, UninitialisesOnlyWhatItInitialised) {
     thread.join();
     EXPECT_EQ(after, c.before == ~0u ? S_OK : S_FALSE);
   }
+}
+
+// The device is told to set the joystick's change event, before it is acquired, and
+// lets go of it when released; a device that refuses opens all the same.
+TEST_F(ControllerOpen, NotificationGoesToTheChangeEvent) {
+  struct Case {
+    const char* name;
+    int32_t result;  // of SetEventNotification
+    int silent;
+    int notifying;
+  };
+  const Case cases[] = {{"accepted", 0, 0, 1}, {"refused", kFail, 0, 0}, {"accepted, silent", 0, 1, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VjReset();
+    int pad = VjAddDevice();
+    VjSetResult(pad, VJ_NOTIFY, c.result);
+    VjSetSilent(pad, c.silent);
+    {
+      HCJoystick joystick;
+      ASSERT_NE(joystick.ChangeEvent(), nullptr);
+      ASSERT_EQ(Open(joystick), 1);
+      EXPECT_EQ(Info(pad).calls[VJ_NOTIFY], 1);
+      EXPECT_EQ(Info(pad).notifying, c.notifying);
+      VjSetButton(pad, 5, 1);
+      bool signalled = WaitForSingleObject(joystick.ChangeEvent(), 0) == WAIT_OBJECT_0;
+      EXPECT_EQ(signalled, c.notifying && !c.silent);
+      DIJOYSTATE state;
+      EXPECT_EQ(joystick.ReadState(&state), 1);
+      EXPECT_EQ(state.rgbButtons[5], 0x80);
+    }
+    EXPECT_EQ(Info(pad).notifying, 0);
+    EXPECT_EQ(Info(pad).liveObjects, 0);
+  }
+}
+
+// Reconnecting: only once reads have failed for a second with Acquire failing too, then
+// about once a second, with the window of the last open; the new controller comes with
+// its own thresholds, and the old connection goes.
+class ControllerReconnect : public ControllerRead {
+ protected:
+  void SetUp() override {
+    ControllerRead::SetUp();
+    hooks.SetTime(kT0);
+    enumerations = VjGlobalCalls(VJ_ENUM_DEVICES);
+  }
+  // One pass at `t`: the read, then the loop's reconnect; the reconnect's result.
+  int PassAt(DWORD t, int* read = nullptr) {
+    hooks.SetTime(t);
+    int got = joystick.ReadState(&state);
+    if (read) *read = got;
+    return joystick.ReconnectIfLost();
+  }
+  int Enumerations() { return VjGlobalCalls(VJ_ENUM_DEVICES) - enumerations; }
+
+  static const DWORD kT0 = 50000;
+  int enumerations = 0;
+};
+
+TEST_F(ControllerReconnect, NeverWhileConnectedOrWhileAcquireSucceeds) {
+  int read = 0;
+  for (DWORD t = 0; t <= 5000; t += 500) EXPECT_EQ(PassAt(kT0 + t, &read), 0);
+  EXPECT_EQ(read, 1);
+  // Reads that fail while the device can still be acquired: nothing is lost.
+  VjSetResult(pad, VJ_POLL, 1);
+  VjSetResult(pad, VJ_GET_STATE, kFail);
+  for (DWORD t = 6000; t <= 9000; t += 500) EXPECT_EQ(PassAt(kT0 + t, &read), 0);
+  EXPECT_EQ(read, 0);
+  EXPECT_EQ(Enumerations(), 0);
+}
+
+TEST_F(ControllerReconnect, UnpluggedLooksOnceASecondAndTakesItBack) {
+  VjUnplug(pad);
+  EXPECT_EQ(PassAt(kT0), 0);  // the first failed read
+  EXPECT_EQ(joystick.acquireFailing, 1);
+  EXPECT_EQ(PassAt(kT0 + 999), 0);
+  EXPECT_EQ(Enumerations(), 0);
+  EXPECT_EQ(PassAt(kT0 + 1000), 0);  // looks: nothing attached
+  EXPECT_EQ(Enumerations(), 1);
+  for (DWORD t = 1010; t < 2000; t += 100) EXPECT_EQ(PassAt(kT0 + t), 0);
+  EXPECT_EQ(Enumerations(), 1);
+  EXPECT_EQ(PassAt(kT0 + 2000), 0);
+  EXPECT_EQ(Enumerations(), 2);
+
+  VjSetRange(pad, 0, 255);
+  VjReplug(pad, 0);  // as a new device: the old object stays dead
+  EXPECT_EQ(PassAt(kT0 + 2500), 0);
+  EXPECT_EQ(PassAt(kT0 + 3000), 1);
+  EXPECT_EQ(Enumerations(), 3);
+  VjDeviceInfo info = Info(pad);
+  EXPECT_EQ(info.liveObjects, 1) << "the old device object was released";
+  EXPECT_EQ(info.calls[VJ_CREATE], 2);
+  EXPECT_EQ(VjLiveDirectInputs(), directInputsBefore + 1) << "the same DirectInput object enumerated";
+  EXPECT_EQ(joystick.lowThreshold, 63);
+  EXPECT_EQ(joystick.highThreshold, 191);
+  int read = 0;
+  for (DWORD t = 3010; t <= 6000; t += 500) EXPECT_EQ(PassAt(kT0 + t, &read), 0);
+  EXPECT_EQ(read, 1);
+  EXPECT_EQ(Enumerations(), 3);
+}
+
+// A controller that comes after the lost one is taken, with the window the host gave
+// the last open, even an open that found nothing.
+TEST_F(ControllerReconnect, TakesAControllerThatAppearedWithTheLatestWindow) {
+  VjUnplug(pad);
+  EXPECT_EQ(Open(joystick, TestWindow()), 0) << "nothing attached";
+  EXPECT_EQ(PassAt(kT0), 0);
+  EXPECT_EQ(PassAt(kT0 + 1000), 0);
+  int later = VjAddDevice();
+  VjSetRange(later, -1001, 1000);
+  EXPECT_EQ(PassAt(kT0 + 2000), 1);
+  EXPECT_EQ(Info(later).liveObjects, 1);
+  EXPECT_EQ(Info(later).window, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(TestWindow())));
+  EXPECT_EQ(Info(pad).liveObjects, 0);
+  EXPECT_EQ(joystick.lowThreshold, -500);
+  EXPECT_EQ(joystick.highThreshold, 500);
+  int read = 0;
+  EXPECT_EQ(PassAt(kT0 + 2010, &read), 0);
+  EXPECT_EQ(read, 1);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@ namespace {
 HINSTANCE const kModule = reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x10000000));
 const wchar_t kDllPath[] = L"C:\\plug\\zorvelix.dll";
 const wchar_t kCfgPath[] = L"C:\\plug\\zorvelix.cfg";
+const int kUnitObjects = 1;  // kernel objects a unit holds for its life: the controller's change event
 
 struct Key {
   WORD vk;
@@ -219,7 +220,7 @@ TEST_F(ConcurrencyUnitLifecycle, StopEndsTheThreadBeforeItReturnsAndReleasesHeld
   EXPECT_EQ(u.thread.load(), nullptr);
   EXPECT_EQ(u.threadId, 0u);
   EXPECT_EQ(Keys(), std::vector<Key>{kEnterUp});
-  EXPECT_EQ(standin::OpenKernelObjectCount(), objects);
+  EXPECT_EQ(standin::OpenKernelObjectCount(), objects + kUnitObjects);
   int reads = Reads(device);
   VjSetButton(device, 0, 0);
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -381,7 +382,7 @@ TEST_F(ConcurrencyUnitLifecycle, ThreadThatCannotBeCreated) {
   standin::FailCreateThread(true);
   EXPECT_EQ(u.Start(nullptr, 0), 0);
   EXPECT_EQ(u.thread.load(), nullptr);
-  EXPECT_EQ(standin::OpenKernelObjectCount(), objects);
+  EXPECT_EQ(standin::OpenKernelObjectCount(), objects + kUnitObjects);
   standin::FailCreateThread(false);
   EXPECT_EQ(u.Start(nullptr, 0), 1);
   EXPECT_EQ(u.Stop(), 1);

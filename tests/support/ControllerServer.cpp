@@ -18,6 +18,11 @@ HWND DestroyedWindow() {
   return window;
 }
 
+HWND TestWindow() {
+  static HWND window = standin::CreateTextWindow(L"");
+  return window;
+}
+
 #else
 
 namespace {
@@ -47,6 +52,11 @@ HWND DestroyedWindow() {
   HWND window = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
   EXPECT_NE(window, nullptr);
   DestroyWindow(window);
+  return window;
+}
+
+HWND TestWindow() {
+  static HWND window = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
   return window;
 }
 

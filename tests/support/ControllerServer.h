@@ -11,3 +11,5 @@ HRESULT ServerDirectInput8Create(HINSTANCE module, DWORD version, REFIID iid, LP
 
 // A window handle that was valid and no longer is.
 HWND DestroyedWindow();
+// A window that stays valid for the whole run.
+HWND TestWindow();

@@ -60,6 +60,23 @@ int Calls(int device, int op) {
   return VjGetInfo(device, &info) ? info.calls[op] : -1;
 }
 
+VjDeviceInfo Info(int device) {
+  VjDeviceInfo info;
+  EXPECT_TRUE(VjGetInfo(device, &info));
+  return info;
+}
+
+const HRESULT kUnplugged = static_cast<HRESULT>(DIERR_UNPLUGGED);
+const HRESULT kHandleExists = static_cast<HRESULT>(DIERR_HANDLEEXISTS);
+
+bool Signalled(HANDLE event) { return WaitForSingleObject(event, 0) == WAIT_OBJECT_0; }
+
+// An auto-reset event, as a program waiting for a device's changes makes it.
+struct Event {
+  HANDLE h = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  ~Event() { CloseHandle(h); }
+};
+
 class VirtualDirectInput : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -324,11 +341,14 @@ TEST_F(VirtualDirectInput, ReturnsEachScriptedDeviceResult) {
     };
     const int order[] = {VJ_CAPS,        VJ_SET_DATA_FORMAT, VJ_ENUM_OBJECTS, VJ_RANGE,   VJ_COOPERATIVE,
                          VJ_ACQUIRE,     VJ_POLL,            VJ_GET_STATE,    VJ_UNACQUIRE};
+    const bool pollLost = c.op == VJ_POLL && c.result == DIERR_INPUTLOST;
     for (size_t i = 0; i < sizeof order / sizeof order[0]; ++i) {
-      // A refused format leaves nothing to acquire, and then nothing to read.
+      // A refused format leaves nothing to acquire, and then nothing to read; a poll that
+      // lost the input took the acquisition with it.
       bool unformatted = c.op == VJ_SET_DATA_FORMAT && (order[i] == VJ_ACQUIRE);
-      bool unacquired = (c.op == VJ_SET_DATA_FORMAT || (c.op == VJ_ACQUIRE && FAILED(c.result))) &&
-                        (order[i] == VJ_POLL || order[i] == VJ_GET_STATE);
+      bool unacquired = ((c.op == VJ_SET_DATA_FORMAT || (c.op == VJ_ACQUIRE && FAILED(c.result))) &&
+                         (order[i] == VJ_POLL || order[i] == VJ_GET_STATE)) ||
+                        (pollLost && order[i] == VJ_GET_STATE);
       HRESULT want = order[i] == c.op ? c.result
                      : unformatted    ? DIERR_INVALIDPARAM
                      : unacquired     ? DIERR_NOTACQUIRED
@@ -343,7 +363,8 @@ TEST_F(VirtualDirectInput, ReturnsEachScriptedDeviceResult) {
     }
     unsigned char untouched[sizeof state];
     std::memset(untouched, 0xCC, sizeof untouched);
-    bool read = c.op != VJ_GET_STATE && c.op != VJ_SET_DATA_FORMAT && !(c.op == VJ_ACQUIRE && FAILED(c.result));
+    bool read = c.op != VJ_GET_STATE && c.op != VJ_SET_DATA_FORMAT && !(c.op == VJ_ACQUIRE && FAILED(c.result)) &&
+                !pollLost;
     EXPECT_EQ(std::memcmp(&state, untouched, sizeof state) != 0, read);
     device_.Reset();
     EXPECT_EQ(LiveDevices(0), 0);
@@ -443,6 +464,177 @@ TEST_F(VirtualDirectInput, ReadsOnAnotherThreadSeeWholeStates) {
   VjDeviceInfo info;
   ASSERT_TRUE(VjGetInfo(0, &info));
   EXPECT_EQ(info.pollThreadId, readerId);
+}
+
+// After an input loss the object is no longer acquired: the read that meets the loss
+// says so, every later one says it is not acquired, until an Acquire succeeds.
+TEST_F(VirtualDirectInput, InputLossTakesTheAcquisitionUntilAcquireSucceeds) {
+  struct Case {
+    const char* name;
+    bool pollFirst;  // which read meets the loss
+  };
+  const Case cases[] = {{"Poll meets it", true}, {"GetDeviceState meets it", false}};
+  CreateAndInitialize();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VjReset();
+    VjAddDevice();
+    Event event;
+    OpenDevice(0);
+    ASSERT_EQ(device_->SetDataFormat(&c_dfDIJoystick), DI_OK);
+    ASSERT_EQ(device_->SetEventNotification(event.h), DI_OK);
+    ASSERT_EQ(device_->Acquire(), DI_OK);
+    DIJOYSTATE state;
+    auto read = [&](bool poll) { return poll ? device_->Poll() : device_->GetDeviceState(sizeof state, &state); };
+
+    VjLoseInput(0);
+    EXPECT_TRUE(Signalled(event.h)) << "the loss of acquisition is a change";
+    EXPECT_EQ(Info(0).acquired, 0);
+    EXPECT_EQ(read(c.pollFirst), DIERR_INPUTLOST);
+    for (int again = 0; again < 2; ++again) {
+      EXPECT_EQ(read(true), DIERR_NOTACQUIRED);
+      EXPECT_EQ(read(false), DIERR_NOTACQUIRED);
+    }
+    EXPECT_EQ(device_->Acquire(), DI_OK);
+    EXPECT_EQ(device_->Acquire(), S_FALSE) << "already acquired";
+    EXPECT_EQ(read(true), DI_OK);
+    EXPECT_EQ(read(false), DI_OK);
+    EXPECT_EQ(Info(0).acquired, 1);
+    device_.Reset();
+  }
+}
+
+// A loss the script answers with is one the platform reports: the object needs an Acquire.
+TEST_F(VirtualDirectInput, ScriptedInputLostTakesTheAcquisitionToo) {
+  CreateAndInitialize();
+  VjAddDevice();
+  Acquired(0);
+  DIJOYSTATE state;
+  VjSetResult(0, VJ_GET_STATE, DIERR_INPUTLOST);
+  EXPECT_EQ(device_->GetDeviceState(sizeof state, &state), DIERR_INPUTLOST);
+  EXPECT_EQ(device_->Poll(), DIERR_NOTACQUIRED);
+  VjSetResult(0, VJ_GET_STATE, DI_OK);
+  EXPECT_EQ(device_->GetDeviceState(sizeof state, &state), DIERR_NOTACQUIRED);
+  EXPECT_EQ(device_->Acquire(), DI_OK);
+  EXPECT_EQ(device_->GetDeviceState(sizeof state, &state), DI_OK);
+}
+
+// Unplugged, a controller is neither listed nor created and cannot be acquired; plugged
+// back it is listed again under its GUID, and the objects made before read again only
+// when it came back as the same device.
+TEST_F(VirtualDirectInput, UnpluggedControllerIsGoneUntilPluggedBack) {
+  struct Case {
+    const char* name;
+    int sameObjects;
+  };
+  const Case cases[] = {{"back as a new device", 0}, {"back as the same device", 1}};
+  CreateAndInitialize();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VjReset();
+    VjAddDevice();
+    VjAddDevice();
+    std::vector<DIDEVICEINSTANCEW> both = Enumerate();
+    ASSERT_EQ(both.size(), 2u);
+    Acquired(1);
+    DIJOYSTATE state;
+
+    VjUnplug(1);
+    EXPECT_EQ(Info(1).attached, 0);
+    std::vector<DIDEVICEINSTANCEW> left = Enumerate();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_TRUE(IsEqualGUID(left[0].guidInstance, both[0].guidInstance));
+    EXPECT_EQ(device_->GetDeviceState(sizeof state, &state), DIERR_INPUTLOST);
+    EXPECT_EQ(device_->Acquire(), kUnplugged);
+    EXPECT_EQ(device_->Poll(), DIERR_NOTACQUIRED);
+    Com<IDirectInputDevice8W> another;
+    EXPECT_EQ(di_->CreateDevice(both[1].guidInstance, another.Out(), nullptr), DIERR_DEVICENOTREG);
+    EXPECT_EQ(another.p, nullptr);
+    EXPECT_EQ(di_->GetDeviceStatus(both[1].guidInstance), DI_NOTATTACHED);
+
+    VjReplug(1, c.sameObjects);
+    std::vector<DIDEVICEINSTANCEW> back = Enumerate();
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_TRUE(IsEqualGUID(back[1].guidInstance, both[1].guidInstance));
+    EXPECT_EQ(di_->GetDeviceStatus(both[1].guidInstance), DI_OK);
+    EXPECT_EQ(device_->Acquire(), c.sameObjects ? DI_OK : kUnplugged);
+    EXPECT_EQ(device_->GetDeviceState(sizeof state, &state), c.sameObjects ? DI_OK : DIERR_NOTACQUIRED);
+    // A new object reads it either way.
+    Com<IDirectInputDevice8W> fresh;
+    ASSERT_EQ(di_->CreateDevice(back[1].guidInstance, fresh.Out(), nullptr), DI_OK);
+    ASSERT_EQ(fresh->SetDataFormat(&c_dfDIJoystick), DI_OK);
+    EXPECT_EQ(fresh->Acquire(), DI_OK);
+    EXPECT_EQ(fresh->GetDeviceState(sizeof state, &state), DI_OK);
+    fresh.Reset();
+    device_.Reset();
+    EXPECT_EQ(LiveDevices(1), 0);
+  }
+}
+
+// The notification event is set once per change of the state while the object is
+// acquired, and only an unacquired object may take or change one.
+TEST_F(VirtualDirectInput, NotificationIsSetOnEveryChangeWhileAcquired) {
+  CreateAndInitialize();
+  VjAddDevice();
+  OpenDevice(0);
+  Event event, other;
+  ASSERT_EQ(device_->SetDataFormat(&c_dfDIJoystick), DI_OK);
+  ASSERT_EQ(device_->SetEventNotification(event.h), DI_OK);
+  EXPECT_EQ(Info(0).notifying, 1);
+  VjSetButton(0, 3, 1);
+  EXPECT_FALSE(Signalled(event.h)) << "not acquired: nothing flows";
+  ASSERT_EQ(device_->Acquire(), DI_OK);
+  EXPECT_EQ(device_->SetEventNotification(other.h), DIERR_ACQUIRED);
+  EXPECT_EQ(device_->SetEventNotification(nullptr), DIERR_ACQUIRED);
+
+  VjSetButton(0, 3, 0);
+  EXPECT_TRUE(Signalled(event.h));
+  EXPECT_FALSE(Signalled(event.h)) << "auto-reset: one wait takes it";
+  VjSetButton(0, 3, 0);
+  EXPECT_FALSE(Signalled(event.h)) << "the same state again is no change";
+  VjSetAxes(0, 1, 2);
+  EXPECT_TRUE(Signalled(event.h));
+  EXPECT_FALSE(Signalled(other.h));
+  EXPECT_EQ(Info(0).signals, 2);
+
+  ASSERT_EQ(device_->Unacquire(), DI_OK);
+  VjSetAxes(0, 3, 4);
+  EXPECT_FALSE(Signalled(event.h));
+  EXPECT_EQ(device_->SetEventNotification(other.h), kHandleExists);
+  EXPECT_EQ(device_->SetEventNotification(nullptr), DI_OK);
+  EXPECT_EQ(Info(0).notifying, 0);
+  EXPECT_EQ(device_->SetEventNotification(other.h), DI_OK);
+  EXPECT_EQ(Calls(0, VJ_NOTIFY), 2);
+  device_.Reset();
+  EXPECT_EQ(Info(0).notifying, 0) << "released with the object";
+}
+
+// A device may refuse notification, or take it and never signal.
+TEST_F(VirtualDirectInput, NotificationRefusedOrSilent) {
+  struct Case {
+    const char* name;
+    HRESULT result;
+    int silent;
+  };
+  const Case cases[] = {{"refused", DIERR_UNSUPPORTED, 0}, {"accepted and silent", DI_OK, 1}};
+  CreateAndInitialize();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VjReset();
+    VjAddDevice();
+    VjSetResult(0, VJ_NOTIFY, c.result);
+    VjSetSilent(0, c.silent);
+    Event event;
+    OpenDevice(0);
+    ASSERT_EQ(device_->SetDataFormat(&c_dfDIJoystick), DI_OK);
+    EXPECT_EQ(device_->SetEventNotification(event.h), c.result);
+    ASSERT_EQ(device_->Acquire(), DI_OK);
+    VjSetButton(0, 0, 1);
+    VjLoseInput(0);
+    EXPECT_FALSE(Signalled(event.h));
+    EXPECT_EQ(Info(0).signals, 0);
+    device_.Reset();
+  }
 }
 
 }  // namespace
