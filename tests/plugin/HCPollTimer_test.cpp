@@ -3,7 +3,17 @@
 
 #include "plugin/HCPollTimer.h"
 
+#include <atomic>
+#include <thread>
+
 namespace {
+
+double CounterMs() {
+  LARGE_INTEGER f, now;
+  QueryPerformanceFrequency(&f);
+  QueryPerformanceCounter(&now);
+  return static_cast<double>(now.QuadPart) * 1000.0 / static_cast<double>(f.QuadPart);
+}
 
 DWORD WINAPI SetLater(LPVOID event) {
   Sleep(20);
@@ -53,6 +63,76 @@ TEST_F(PollTimer, UnusableStopEventEndsTheSchedule) {
   HANDLE closed = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   CloseHandle(closed);
   EXPECT_EQ(timer.WaitNext(closed, 10), 0);
+}
+
+class PollTimerWake : public PollTimer {
+ protected:
+  void SetUp() override {
+    PollTimer::SetUp();
+    change = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    ASSERT_NE(change, nullptr);
+  }
+  void TearDown() override {
+    CloseHandle(change);
+    PollTimer::TearDown();
+  }
+  HANDLE change = nullptr;
+};
+
+// A change ends a wait whose deadline is an hour away.
+TEST_F(PollTimerWake, AChangeWakesAPassBeforeTheDeadline) {
+  HCPollTimer timer;
+  timer.Open();
+  timer.WakeOn(change);
+  HANDLE setter = CreateThread(nullptr, 0, SetLater, change, 0, nullptr);
+  ASSERT_NE(setter, nullptr);
+  EXPECT_EQ(timer.WaitNext(stop, 3600 * 1000), 1);
+  WaitForSingleObject(setter, INFINITE);
+  CloseHandle(setter);
+  SetEvent(stop);
+  EXPECT_EQ(timer.WaitNext(stop, 3600 * 1000), 0);
+}
+
+// A pass woken between deadlines leaves the next deadline where it was.
+TEST_F(PollTimerWake, TimedPassesKeepTheirGrid) {
+  const DWORD period = 200;
+  HCPollTimer timer;
+  timer.Open();
+  timer.WakeOn(change);
+  double start = CounterMs();
+  Sleep(period * 3 / 4);
+  SetEvent(change);
+  EXPECT_EQ(timer.WaitNext(stop, period), 1);  // woken, about 150 ms in
+  double woken = CounterMs();
+  EXPECT_EQ(timer.WaitNext(stop, period), 1);  // the deadline at 200, not 200 after the woken pass
+  double timed = CounterMs();
+  EXPECT_LT(woken - start, period) << "the change woke the pass";
+  EXPECT_LT(timed - woken, period * 3 / 4.0) << "the grid held";
+}
+
+// A change signalled without pause wakes at most one pass a millisecond.
+TEST_F(PollTimerWake, WokenPassesAreAtMostOneAMillisecond) {
+  HCPollTimer timer;
+  timer.Open();
+  timer.WakeOn(change);
+  std::atomic<bool> done{false};
+  std::thread jitter([&] {
+    while (!done) {
+      SetEvent(change);
+      std::this_thread::yield();
+    }
+  });
+  double start = CounterMs();
+  int passes = 0;
+  while (CounterMs() - start < 200) {
+    ASSERT_EQ(timer.WaitNext(stop, 100), 1);
+    ++passes;
+  }
+  double elapsed = CounterMs() - start;
+  done = true;
+  jitter.join();
+  EXPECT_LE(passes, elapsed / (kMinWakeGapUs / 1000.0) + 2) << elapsed << " ms";
+  EXPECT_GT(passes, 3) << "the changes woke passes";
 }
 
 }  // namespace

@@ -103,6 +103,30 @@ class ConcurrencyUnitLifecycle : public ::testing::Test {
 
   void WriteSettings(HCZorvelInfo& info) { ASSERT_EQ(info.SaveFile(kCfgPath), 1); }
 
+  static VjDeviceInfo Info(int device) {
+    VjDeviceInfo info;
+    EXPECT_TRUE(VjGetInfo(device, &info));
+    return info;
+  }
+
+  // While the controller is lost its reads fail before the model counts them; each
+  // such pass still makes one Acquire attempt.
+  static bool WaitLostPasses(int device, int n) {
+    int start = Info(device).calls[VJ_ACQUIRE];
+    return WaitUntil([&] { return Info(device).calls[VJ_ACQUIRE] >= start + n; });
+  }
+
+  // Collects key records until `count` have come (or five seconds went by).
+  std::vector<Key> WaitKeys(size_t count) {
+    std::vector<Key> got;
+    WaitUntil([&] {
+      std::vector<Key> more = Keys();
+      got.insert(got.end(), more.begin(), more.end());
+      return got.size() >= count;
+    });
+    return got;
+  }
+
   HCZorvelUnit* unit = nullptr;
   int threads = 0, objects = 0, created = 0;
 };
@@ -414,6 +438,121 @@ TEST_F(ConcurrencyUnitLifecycle, SaveWritesTheLiveTable) {
   ASSERT_TRUE(standin::FileBytes(kCfgPath, &bytes));
   ASSERT_EQ(bytes.size(), 1064u);
   EXPECT_EQ(std::memcmp(bytes.data() + 16, &u.info.table, sizeof u.info.table), 0);
+}
+
+const Key kLeftDown = {VK_LEFT, false};
+const Key kLeftUp = {VK_LEFT, true};
+
+// The controller goes away while a key is held and comes back as a new device: the key
+// goes up after half a second; the unit, still running, looks for a controller once a
+// second (and never while connected), takes it back, ignores the button that is down
+// then, and answers the next press.
+TEST_F(ConcurrencyUnitLifecycle, UnpluggedAndPluggedBackTheUnitResumes) {
+  int device = AddPad();
+  HCZorvelUnit& u = Create();
+  ASSERT_EQ(u.Start(nullptr, 0), 1);
+  standin::AdvanceTime(5000);
+  ASSERT_TRUE(WaitPasses(device, 3));
+  EXPECT_EQ(VjGlobalCalls(VJ_ENUM_DEVICES), 1) << "connected: only Start's enumeration";
+  VjSetButton(device, 0, 1);
+  EXPECT_EQ(WaitKeys(1), std::vector<Key>{kEnterDown});
+
+  VjUnplug(device);
+  ASSERT_TRUE(WaitLostPasses(device, 2));
+  EXPECT_TRUE(Keys().empty()) << "a moment's loss releases nothing";
+  standin::AdvanceTime(600);
+  EXPECT_EQ(WaitKeys(1), std::vector<Key>{kEnterUp});
+  EXPECT_EQ(VjGlobalCalls(VJ_ENUM_DEVICES), 1);
+  standin::AdvanceTime(500);
+  EXPECT_TRUE(WaitUntil([] { return VjGlobalCalls(VJ_ENUM_DEVICES) == 2; })) << "a second lost: it looks";
+  ASSERT_TRUE(WaitLostPasses(device, 3));
+  EXPECT_EQ(VjGlobalCalls(VJ_ENUM_DEVICES), 2) << "once a second, not once a pass";
+
+  VjReplug(device, 0);  // the button still down
+  standin::AdvanceTime(1000);
+  EXPECT_TRUE(WaitUntil([&] { return Info(device).calls[VJ_CREATE] == 2; }));
+  ASSERT_TRUE(WaitPasses(device, 3));
+  EXPECT_EQ(Info(device).liveObjects, 1) << "the dead connection was released";
+  EXPECT_EQ(VjGlobalCalls(VJ_ENUM_DEVICES), 3);
+  VjSetButton(device, 0, 0);
+  ASSERT_TRUE(WaitPasses(device, 3));
+  EXPECT_TRUE(Keys().empty()) << "down at the replug: nothing, its release included";
+  ASSERT_TRUE(Tap(device, 0));
+  EXPECT_EQ(Keys(), (std::vector<Key>{kEnterDown, kEnterUp}));
+  standin::AdvanceTime(3000);
+  ASSERT_TRUE(WaitPasses(device, 3));
+  EXPECT_EQ(VjGlobalCalls(VJ_ENUM_DEVICES), 3);
+  EXPECT_EQ(u.Stop(), 1);
+}
+
+// A running unit whose controller went away takes one that appears later, with the
+// window of the latest Start, which itself found nothing and said so.
+TEST_F(ConcurrencyUnitLifecycle, AControllerThatAppearsAfterStartIsPickedUp) {
+  int first = AddPad();
+  HCZorvelUnit& u = Create();
+  ASSERT_EQ(u.Start(nullptr, 0), 1);
+  VjUnplug(first);
+  ASSERT_TRUE(WaitLostPasses(first, 2));
+  HWND host = standin::CreateTextWindow(L"host");
+  EXPECT_EQ(u.Start(host, 0), 0);
+  EXPECT_NE(u.thread.load(), nullptr) << "the running unit keeps running";
+  standin::AdvanceTime(1000);
+  ASSERT_TRUE(WaitLostPasses(first, 2));
+  int later = AddPad();
+  standin::AdvanceTime(1000);
+  ASSERT_TRUE(WaitPasses(later, 2));
+  EXPECT_EQ(Info(later).window, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(host)));
+  EXPECT_EQ(Info(first).liveObjects, 0);
+  ASSERT_TRUE(Tap(later, 0));
+  EXPECT_EQ(Keys(), (std::vector<Key>{kEnterDown, kEnterUp}));
+  EXPECT_EQ(u.Stop(), 1);
+  standin::DestroyTextWindow(host);
+}
+
+// With notification a change is answered at once, not at the next of the passes 100 ms
+// apart; the passes it wakes dispatch as the timed ones do. A device that refuses
+// notification, or takes it and stays silent, is served by the timed passes alone.
+TEST_F(ConcurrencyUnitLifecycle, AChangeIsAnsweredAtOnceByTheSameDispatch) {
+  struct Case {
+    const char* name;
+    int32_t result;  // of SetEventNotification
+    int silent;
+  };
+  const Case cases[] = {{"notified", 0, 0}, {"refused", static_cast<int32_t>(0x80004001u), 0}, {"silent", 0, 1}};
+  HCZorvelInfo slow;
+  slow.table.pollInterval = 100;
+  WriteSettings(slow);
+  double took[3] = {};
+  for (int i = 0; i < 3; ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    VjReset();
+    int device = AddPad();
+    VjSetResult(device, VJ_NOTIFY, c.result);
+    VjSetSilent(device, c.silent);
+    HCZorvelUnit& u = Create();
+    ASSERT_EQ(u.Start(nullptr, 0), 1);
+    ASSERT_TRUE(WaitPasses(device, 1));
+    std::vector<Key> got;
+    auto start = std::chrono::steady_clock::now();
+    const struct {
+      int button;
+      int32_t x;
+    } steps[] = {{1, 32767}, {0, 32767}, {0, 0}, {0, 32767}};
+    for (const auto& step : steps) {
+      VjSetButton(device, 0, step.button);
+      VjSetAxes(device, step.x, 32767);
+      std::vector<Key> one = WaitKeys(1);
+      got.insert(got.end(), one.begin(), one.end());
+    }
+    took[i] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(got, (std::vector<Key>{kEnterDown, kEnterUp, kLeftDown, kLeftUp}));
+    EXPECT_EQ(Info(device).signals > 0, c.result == 0 && !c.silent);
+    EXPECT_EQ(u.Stop(), 1);
+    Release();
+  }
+  EXPECT_LT(took[0] * 4, took[1]) << took[0] << " ms notified, " << took[1] << " ms refused";
+  EXPECT_LT(took[0] * 4, took[2]) << took[0] << " ms notified, " << took[2] << " ms silent";
 }
 
 }  // namespace
