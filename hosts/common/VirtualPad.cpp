@@ -24,7 +24,9 @@ bool VirtualPad::Load(const std::wstring& folder) {
   bool all = Find(module, "VjReset", &reset) && Find(module, "VjAddDevice", &addDevice) &&
              Find(module, "VjSetRange", &setRange) && Find(module, "VjSetAxes", &setAxes) &&
              Find(module, "VjSetButton", &setButton) && Find(module, "VjSetResult", &setResult) &&
-             Find(module, "VjGetInfo", &getInfo);
+             Find(module, "VjGetInfo", &getInfo) && Find(module, "VjUnplug", &unplug) &&
+             Find(module, "VjReplug", &replug) && Find(module, "VjSetSilent", &setSilent) &&
+             Find(module, "VjGlobalCalls", &globalCalls);
   if (!all) {
     FreeLibrary(module);
     module = nullptr;

@@ -26,6 +26,10 @@ class VirtualPad {
   void SetAxes(int device, int32_t x, int32_t y) { setAxes(device, x, y); }
   void SetButton(int device, int button, bool down) { setButton(device, button, down ? 1 : 0); }
   void SetResult(int device, int op, int32_t hresult) { setResult(device, op, hresult); }
+  void Unplug(int device) { unplug(device); }
+  void Replug(int device, bool sameObjects) { replug(device, sameObjects ? 1 : 0); }
+  void SetSilent(int device, bool silent) { setSilent(device, silent ? 1 : 0); }
+  int GlobalCalls(int op) { return globalCalls(op); }
   bool GetInfo(int device, VjDeviceInfo* info) { return getInfo(device, info) != 0; }
   int Calls(int device, int op);
 
@@ -38,4 +42,8 @@ class VirtualPad {
   decltype(&VjSetButton) setButton = nullptr;
   decltype(&VjSetResult) setResult = nullptr;
   decltype(&VjGetInfo) getInfo = nullptr;
+  decltype(&VjUnplug) unplug = nullptr;
+  decltype(&VjReplug) replug = nullptr;
+  decltype(&VjSetSilent) setSilent = nullptr;
+  decltype(&VjGlobalCalls) globalCalls = nullptr;
 };

@@ -399,4 +399,97 @@ TEST_F(HostedUnit, ReleaseWithoutStopEndsTheThreadAndReleasesHeldKeys) {
   library.Unload();  // and the library goes with nothing of it still running
 }
 
+// Long enough for a loss to be let go (half a second) and for one look for a
+// controller (once a second), with room to spare.
+const DWORD kReconnectWaitMs = 4000;
+
+// Unplugged while Enter is held, the key goes up; plugged back as a new device, the unit
+// finds it again by itself, ignores the button still down and answers the next press.
+TEST_F(HostedUnit, UnpluggedAndPluggedBackResumesOutput) {
+  int device = AddPad();
+  TarnUnit& u = Create();
+  ASSERT_EQ(Start(), 1);
+  pad.SetButton(device, 0, true);
+  ASSERT_TRUE(WaitMessage(WM_KEYDOWN, VK_RETURN)) << Received();
+  EXPECT_EQ(pad.GlobalCalls(VJ_ENUM_DEVICES), 1) << "connected: only Start's enumeration";
+
+  pad.Unplug(device);
+  EXPECT_TRUE(window.WaitFor([&] { return window.Count(WM_KEYUP, VK_RETURN) >= 1; }, kReconnectWaitMs))
+      << Received();
+  EXPECT_TRUE(window.WaitFor([&] { return pad.GlobalCalls(VJ_ENUM_DEVICES) >= 2; }, kReconnectWaitMs));
+  pad.Replug(device, false);
+  EXPECT_TRUE(window.WaitFor([&] { return pad.Calls(device, VJ_CREATE) >= 2; }, kReconnectWaitMs));
+  EXPECT_TRUE(WaitPasses(device, 3));
+  pad.SetButton(device, 0, false);
+  EXPECT_TRUE(WaitPasses(device, 3));
+  EXPECT_EQ(window.Messages().size(), 2u) << "down at the replug: nothing, its release included; " << Received();
+  int looks = pad.GlobalCalls(VJ_ENUM_DEVICES);
+
+  pad.SetButton(device, 0, true);
+  EXPECT_TRUE(WaitMessage(WM_KEYDOWN, VK_RETURN, 2)) << Received();
+  pad.SetButton(device, 0, false);
+  EXPECT_TRUE(WaitMessage(WM_KEYUP, VK_RETURN, 2)) << Received();
+  window.PumpFor(1200);
+  EXPECT_EQ(pad.GlobalCalls(VJ_ENUM_DEVICES), looks) << "connected again: no more looking";
+  EXPECT_EQ(u.Stop(), 1);
+  VjDeviceInfo info;
+  ASSERT_TRUE(pad.GetInfo(device, &info));
+  EXPECT_EQ(info.liveObjects, 1) << "one connection, the new one";
+}
+
+// The running unit's controller is gone and a repeated Start finds none; a controller
+// attached later is taken, with the window that Start was given.
+TEST_F(HostedUnit, AControllerThatAppearsAfterStartIsPickedUp) {
+  int first = AddPad();
+  TarnUnit& u = Create();
+  ASSERT_EQ(Start(), 1);
+  pad.Unplug(first);
+  EXPECT_EQ(Start(), 0);
+  int later = AddPad();
+  VjDeviceInfo info = {};
+  // Read once swapped in: only then does a press count.
+  EXPECT_TRUE(window.WaitFor([&] { return pad.Calls(later, VJ_GET_STATE) >= 2; }, kReconnectWaitMs));
+  ASSERT_TRUE(pad.GetInfo(later, &info));
+  EXPECT_EQ(info.liveObjects, 1);
+  EXPECT_EQ(info.window, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(window.Handle())));
+  pad.SetButton(later, 0, true);
+  EXPECT_TRUE(WaitMessage(WM_KEYDOWN, VK_RETURN)) << Received();
+  pad.SetButton(later, 0, false);
+  EXPECT_TRUE(WaitMessage(WM_KEYUP, VK_RETURN)) << Received();
+  EXPECT_EQ(u.Stop(), 1);
+}
+
+// Passes 100 ms apart: with notification a press reaches the window far sooner than
+// with a device that refuses it, and the same messages arrive either way.
+TEST_F(HostedUnit, AChangeIsAnsweredAtOnceWhenTheDeviceNotifies) {
+  HCZorvelInfo slow;
+  slow.table.pollInterval = 100;
+  WriteSettings(slow);
+  const int kPresses = 5;
+  double took[2] = {};
+  for (int refused = 0; refused < 2; ++refused) {
+    SCOPED_TRACE(refused ? "refused" : "notified");
+    pad.Reset();
+    int device = AddPad();
+    if (refused) pad.SetResult(device, VJ_NOTIFY, static_cast<int32_t>(0x80004001u));
+    TarnUnit& u = Create();
+    ASSERT_EQ(Start(), 1);
+    EXPECT_TRUE(WaitPasses(device, 2));
+    window.Take();
+    for (int press = 1; press <= kPresses; ++press) {
+      double t0 = window.Now();
+      pad.SetButton(device, 0, true);
+      EXPECT_TRUE(WaitMessage(WM_KEYDOWN, VK_RETURN, press)) << Received();
+      took[refused] += window.Now() - t0;
+      pad.SetButton(device, 0, false);
+      EXPECT_TRUE(WaitMessage(WM_KEYUP, VK_RETURN, press)) << Received();
+    }
+    EXPECT_EQ(u.Stop(), 1);
+    EXPECT_EQ(window.Messages().size(), 2u * kPresses) << Received();
+    Release();
+  }
+  EXPECT_LT(took[0] * 4, took[1]) << took[0] / kPresses << " ms a press notified, " << took[1] / kPresses
+                                  << " ms refused";
+}
+
 }  // namespace
