@@ -1,12 +1,16 @@
 // Measures the running plug-in from the host's side and prints the figures:
 //   1. how long Stop takes with pollInterval 100;
 //   2. the polling period at 16 ms (a key repeated on every pass marks the passes);
-//   3. the time from a controller change to the host window's WM_KEYDOWN, beside the
-//      time the platform takes to bring the host's own SendInput to its window;
-//   4. the polling thread's CPU time at 16 ms.
+//   3. the time from a controller change to the host window's WM_KEYDOWN at 16 ms,
+//      with the device's change notification and without, beside the time the platform
+//      takes to bring the host's own SendInput to its window;
+//   4. the polling thread's CPU time at 16 ms, idle and under a stick that jitters
+//      1000 times a second, with notification and without;
+//   5. the time from plugging the controller back to the first key.
 //
 //   zorvelix_measure.exe [--quick]     (needs zvjoy.dll beside it)
 #include <windows.h>
+#include <mmsystem.h>
 #include <tlhelp32.h>
 
 #include <algorithm>
@@ -83,6 +87,53 @@ double ThreadCpuMs(HANDLE thread) {
   return ms(kernel) + ms(user);
 }
 
+// Moves the X axis between two values near the centre, where it sets no bit, `rate`
+// times a second on a thread of its own until stopped: a stick that jitters.
+class Jitter {
+ public:
+  Jitter(VirtualPad& pad, int device, int rate) : pad(pad), device(device), rate(rate) {}
+  ~Jitter() { Stop(); }
+  void Start() {
+    done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    thread = CreateThread(nullptr, 0, Run, this, 0, nullptr);
+  }
+  void Stop() {
+    if (!thread) return;
+    SetEvent(done);
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+    CloseHandle(done);
+    thread = nullptr;
+  }
+  long Changes() const { return changes; }
+
+ private:
+  static DWORD WINAPI Run(LPVOID self) {
+    static_cast<Jitter*>(self)->Loop();
+    return 0;
+  }
+  void Loop() {
+    timeBeginPeriod(1);
+    double step = 1000.0 / rate, next = CounterMs();
+    while (WaitForSingleObject(done, 0) == WAIT_TIMEOUT) {
+      next += step;
+      double left = next - CounterMs();
+      if (left >= 1.5) Sleep(static_cast<DWORD>(left - 0.5));
+      while (CounterMs() < next) YieldProcessor();
+      pad.SetAxes(device, 32767 + (changes & 1 ? 100 : -100), 32767);
+      ++changes;
+    }
+    pad.SetAxes(device, 32767, 32767);
+    timeEndPeriod(1);
+  }
+  VirtualPad& pad;
+  int device;
+  int rate;
+  HANDLE done = nullptr;
+  HANDLE thread = nullptr;
+  long changes = 0;
+};
+
 class Bench {
  public:
   bool Open();
@@ -91,11 +142,16 @@ class Bench {
   void Period(int seconds);
   void InputLatency(int rounds);
   void Cpu(int seconds);
+  void Replug(int rounds);
 
  private:
   bool WriteTable(int32_t pollInterval);
+  // A unit started on the controller, notifying or refusing to.
+  bool StartUnit(bool notify);
+  std::vector<double> PressLatencies(int rounds, double* first);
   bool Create();
   void Release();
+  HANDLE PollingThread(const std::vector<DWORD>& before);
 
   std::wstring dll, cfg;
   TarnLibrary library;
@@ -203,17 +259,19 @@ void Bench::Period(int seconds) {
                 (passes.back() - passes.front()) - 16.0 * (passes.size() - 1), passes.size() - 1);
 }
 
-void Bench::InputLatency(int rounds) {
-  WriteTable(16);
+bool Bench::StartUnit(bool notify) {
+  pad.SetResult(device, VJ_NOTIFY, notify ? 0 : static_cast<int32_t>(0x80004001u));  // E_NOTIMPL
   Create();
   window.KeepForeground();
-  if (!unit->Start(window.Handle())) return;
-  window.PumpFor(200);
-  std::vector<double> viaPlugin, viaSendInput;
-  double first = -1;
-  // Round 0 is the polling thread's first output, which also sets up its input queue.
+  return unit->Start(window.Handle()) == 1;
+}
+
+// Button 0 pressed at any phase of the period: the time to the window's WM_KEYDOWN.
+std::vector<double> Bench::PressLatencies(int rounds, double* first) {
+  std::vector<double> took;
+  // Round -1 is the polling thread's first output, which also sets up its input queue.
   for (int i = -1; i < rounds; ++i) {
-    window.PumpFor(5 + ((i + 1) * 7) % 23);  // any phase of the period
+    window.PumpFor(5 + ((i + 1) * 7) % 23);
     window.Take();
     double t0 = window.Now();
     pad.SetButton(device, 0, true);
@@ -221,9 +279,9 @@ void Bench::InputLatency(int rounds) {
       for (const HostMessage& m : window.Messages())
         if (m.message == WM_KEYDOWN && m.wParam == VK_RETURN) {
           if (i < 0) {
-            first = m.ms - t0;
+            *first = m.ms - t0;
           } else {
-            viaPlugin.push_back(m.ms - t0);
+            took.push_back(m.ms - t0);
           }
           break;
         }
@@ -231,8 +289,21 @@ void Bench::InputLatency(int rounds) {
     pad.SetButton(device, 0, false);
     window.WaitFor([&] { return window.Count(WM_KEYUP, VK_RETURN) > 0; }, 1000);
   }
-  unit->Stop();
-  window.PumpFor(50);
+  return took;
+}
+
+void Bench::InputLatency(int rounds) {
+  WriteTable(16);
+  std::vector<double> via[2];
+  double first[2] = {-1, -1};
+  for (int notify = 1; notify >= 0; --notify) {
+    if (!StartUnit(notify != 0)) return;
+    window.PumpFor(200);
+    via[notify] = PressLatencies(rounds, &first[notify]);
+    unit->Stop();
+    window.PumpFor(50);
+  }
+  std::vector<double> viaSendInput;
   for (int i = 0; i < rounds; ++i) {
     window.PumpFor(2);
     window.Take();
@@ -253,49 +324,102 @@ void Bench::InputLatency(int rounds) {
     SendInput(1, in, sizeof(INPUT));
     window.WaitFor([&] { return window.Count(WM_KEYUP, VK_RETURN) > 0; }, 1000);
   }
-  std::printf("Controller change to WM_KEYDOWN, pollInterval 16 (target p99 at most 18 ms)\n");
-  Print("virtual controller -> plug-in -> window", Summarise(viaPlugin));
-  Print("host's own SendInput -> window", Summarise(viaSendInput));
-  std::printf("  the first press after Start (the polling thread's first output): %.3f ms\n", first);
+  Stats platform = Summarise(viaSendInput);
+  Stats notified = Summarise(via[1]);
+  std::printf("Controller change to WM_KEYDOWN, pollInterval 16 (targets: p99 at most 18 ms; with notification\n"
+              "p99 within 2 ms of the platform's own delivery)\n");
+  Print("with notification: controller -> window", notified);
+  Print("without (timed passes only)", Summarise(via[0]));
+  Print("host's own SendInput -> window", platform);
+  std::printf("  with notification, p99 above the platform's own: %.3f ms\n", notified.p99 - platform.p99);
+  std::printf("  the first press after Start (the polling thread's first output): %.3f ms with, %.3f ms without\n",
+              first[1], first[0]);
+}
+
+HANDLE Bench::PollingThread(const std::vector<DWORD>& before) {
+  for (DWORD id : ThreadsOfThisProcess())
+    if (std::find(before.begin(), before.end(), id) == before.end())
+      return OpenThread(THREAD_QUERY_INFORMATION, FALSE, id);
+  return nullptr;
 }
 
 void Bench::Cpu(int seconds) {
   WriteTable(16);
-  Create();
-  std::vector<DWORD> before = ThreadsOfThisProcess();
-  window.KeepForeground();
-  if (!unit->Start(window.Handle())) return;
-  window.PumpFor(100);
-  HANDLE polling = nullptr;
-  for (DWORD id : ThreadsOfThisProcess())
-    if (std::find(before.begin(), before.end(), id) == before.end() && !polling)
-      polling = OpenThread(THREAD_QUERY_INFORMATION, FALSE, id);
-  double cpu0 = polling ? ThreadCpuMs(polling) : -1;
-  FILETIME c, e, k0, u0, k1, u1;
-  GetProcessTimes(GetCurrentProcess(), &c, &e, &k0, &u0);
-  double t0 = CounterMs();
-  // The host sleeps meanwhile; only the polling thread works.
-  MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(seconds) * 1000, 0);
-  double wall = CounterMs() - t0;
-  double cpu1 = polling ? ThreadCpuMs(polling) : -1;
-  GetProcessTimes(GetCurrentProcess(), &c, &e, &k1, &u1);
-  auto ft = [](const FILETIME& t) {
-    return static_cast<double>((static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 10000.0;
+  struct Case {
+    const char* name;
+    bool notify;
+    int jitter;  // stick changes a second, 0 for none
   };
-  double process = ft(k1) + ft(u1) - ft(k0) - ft(u0);
-  unit->Stop();
-  if (polling) CloseHandle(polling);
-  std::printf("CPU time at pollInterval 16 over %.1f s (target under 0.5 %% of one core, 300 ms a minute)\n",
-              wall / 1000);
-  if (cpu0 >= 0 && cpu1 >= 0) {
-    double thread = cpu1 - cpu0;
-    std::printf("  polling thread: %.1f ms, %.1f ms a minute, %.3f %% of one core\n", thread, thread * 60000 / wall,
-                thread * 100 / wall);
-  } else {
-    std::printf("  polling thread: its times are not available here\n");
+  const Case cases[] = {
+      {"idle, with notification", true, 0},
+      {"idle, without", false, 0},
+      {"stick jittering 1000/s, with notification", true, 1000},
+      {"stick jittering 1000/s, without", false, 1000},
+      {"stick jittering 4000/s, with notification", true, 4000},
+  };
+  std::printf("Polling thread CPU time at pollInterval 16, %d s each (target idle under 0.5 %% of one core)\n",
+              seconds);
+  for (const Case& c : cases) {
+    std::vector<DWORD> before = ThreadsOfThisProcess();
+    if (!StartUnit(c.notify)) return;
+    window.PumpFor(100);
+    HANDLE polling = PollingThread(before);
+    Jitter jitter(pad, device, c.jitter);
+    if (c.jitter) jitter.Start();
+    int reads0 = pad.Calls(device, VJ_GET_STATE);
+    double cpu0 = polling ? ThreadCpuMs(polling) : -1;
+    double t0 = CounterMs();
+    // The host sleeps meanwhile; only the polling thread (and the jitter) work.
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(seconds) * 1000, 0);
+    double wall = CounterMs() - t0;
+    double cpu1 = polling ? ThreadCpuMs(polling) : -1;
+    int passes = pad.Calls(device, VJ_GET_STATE) - reads0;
+    jitter.Stop();
+    unit->Stop();
+    if (polling) CloseHandle(polling);
+    if (cpu0 >= 0 && cpu1 >= 0) {
+      double thread = cpu1 - cpu0;
+      std::printf("  %-44s %7.1f ms a minute, %6.3f %% of one core; %6.0f passes/s, %6.0f changes/s\n", c.name,
+                  thread * 60000 / wall, thread * 100 / wall, passes * 1000 / wall, jitter.Changes() * 1000 / wall);
+    } else {
+      std::printf("  %-44s thread times not available here; %6.0f passes/s\n", c.name, passes * 1000 / wall);
+    }
   }
-  std::printf("  whole process:  %.1f ms, %.1f ms a minute, %.3f %% of one core\n", process, process * 60000 / wall,
-              process * 100 / wall);
+}
+
+// Unplugged long enough to be let go, then plugged back: the time until a press of
+// button 0 (pressed and let go every 10 ms, since what is down at the replug is
+// ignored) reaches the window. Back as the same device the next pass's Acquire heals
+// it; back as a new one the unit finds it within the second.
+void Bench::Replug(int rounds) {
+  WriteTable(16);
+  std::printf("Replug to the first key, pollInterval 16\n");
+  for (int same = 1; same >= 0; --same) {
+    if (!StartUnit(true)) return;
+    window.PumpFor(100);
+    std::vector<double> took;
+    for (int i = 0; i < rounds; ++i) {
+      pad.Unplug(device);
+      window.PumpFor(1200 + (i * 137) % 400);  // any phase of the search
+      window.Take();
+      double t0 = window.Now();
+      pad.Replug(device, same != 0);
+      double end = t0 + 3000;
+      while (window.Count(WM_KEYDOWN, VK_RETURN) == 0 && window.Now() < end) {
+        pad.SetButton(device, 0, true);
+        window.PumpFor(5);
+        pad.SetButton(device, 0, false);
+        window.PumpFor(5);
+      }
+      for (const HostMessage& m : window.Messages())
+        if (m.message == WM_KEYDOWN && m.wParam == VK_RETURN) {
+          took.push_back(m.ms - t0);
+          break;
+        }
+    }
+    unit->Stop();
+    Print(same ? "back as the same device (Acquire heals)" : "back as a new device (reconnect)", Summarise(took));
+  }
 }
 
 }  // namespace
@@ -311,7 +435,8 @@ int main(int argc, char** argv) {
   bench.StopLatency(quick ? 10 : 50);
   bench.Period(quick ? 3 : 20);
   bench.InputLatency(quick ? 30 : 300);
-  bench.Cpu(quick ? 5 : 30);
+  bench.Cpu(quick ? 3 : 15);
+  bench.Replug(quick ? 3 : 10);
   bench.Close();
   return 0;
 }

@@ -91,6 +91,19 @@ class HostedUnit : public ::testing::Test {
     ASSERT_TRUE(WaitMessage(WM_KEYUP, VK_RETURN)) << Received();
   }
 
+  // Presses and lets go of button 0: Enter goes down and up for the `n`-th time.
+  void TapEnter(int device, int n) {
+    pad.SetButton(device, 0, true);
+    EXPECT_TRUE(WaitMessage(WM_KEYDOWN, VK_RETURN, n)) << Received();
+    pad.SetButton(device, 0, false);
+    EXPECT_TRUE(WaitMessage(WM_KEYUP, VK_RETURN, n)) << Received();
+  }
+
+  int LiveObjects(int device) {
+    VjDeviceInfo info;
+    return pad.GetInfo(device, &info) ? info.liveObjects : -1;
+  }
+
   std::string Received() const {
     std::string all;
     for (const HostMessage& m : window.Messages()) all += HostWindow::Describe(m) + "; ";
@@ -349,9 +362,7 @@ TEST_F(HostedUnit, SecondStartKeepsOneThread) {
   EXPECT_EQ(u.Stop(), 1);
   EXPECT_EQ(window.Count(WM_KEYDOWN, VK_RETURN), 3) << Received();
   EXPECT_EQ(window.Count(WM_KEYUP, VK_RETURN), 3) << Received();
-  VjDeviceInfo info;
-  ASSERT_TRUE(pad.GetInfo(device, &info));
-  EXPECT_EQ(info.liveObjects, 1) << "the second open replaced the first connection";
+  EXPECT_EQ(LiveObjects(device), 1) << "the second open replaced the first connection";
 }
 
 TEST_F(HostedUnit, RestartRunsASecondThread) {
@@ -425,16 +436,11 @@ TEST_F(HostedUnit, UnpluggedAndPluggedBackResumesOutput) {
   EXPECT_EQ(window.Messages().size(), 2u) << "down at the replug: nothing, its release included; " << Received();
   int looks = pad.GlobalCalls(VJ_ENUM_DEVICES);
 
-  pad.SetButton(device, 0, true);
-  EXPECT_TRUE(WaitMessage(WM_KEYDOWN, VK_RETURN, 2)) << Received();
-  pad.SetButton(device, 0, false);
-  EXPECT_TRUE(WaitMessage(WM_KEYUP, VK_RETURN, 2)) << Received();
+  TapEnter(device, 2);
   window.PumpFor(1200);
   EXPECT_EQ(pad.GlobalCalls(VJ_ENUM_DEVICES), looks) << "connected again: no more looking";
   EXPECT_EQ(u.Stop(), 1);
-  VjDeviceInfo info;
-  ASSERT_TRUE(pad.GetInfo(device, &info));
-  EXPECT_EQ(info.liveObjects, 1) << "one connection, the new one";
+  EXPECT_EQ(LiveObjects(device), 1) << "one connection, the new one";
 }
 
 // The running unit's controller is gone and a repeated Start finds none; a controller
@@ -452,10 +458,7 @@ TEST_F(HostedUnit, AControllerThatAppearsAfterStartIsPickedUp) {
   ASSERT_TRUE(pad.GetInfo(later, &info));
   EXPECT_EQ(info.liveObjects, 1);
   EXPECT_EQ(info.window, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(window.Handle())));
-  pad.SetButton(later, 0, true);
-  EXPECT_TRUE(WaitMessage(WM_KEYDOWN, VK_RETURN)) << Received();
-  pad.SetButton(later, 0, false);
-  EXPECT_TRUE(WaitMessage(WM_KEYUP, VK_RETURN)) << Received();
+  TapEnter(later, 1);
   EXPECT_EQ(u.Stop(), 1);
 }
 
