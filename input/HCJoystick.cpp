@@ -40,10 +40,10 @@ void HCJoystick::Sample(MappingTable* table, DIJOYSTATE* state) {
   }
   uint32_t mask = InputMask(*state);
   if (controllerGone) {
-    // Back after it was given up (or another in its place): what is down now, or was
-    // before, gives nothing until released and pressed again.
+    // Back after it was given up (or another in its place): what is down now gives
+    // nothing until released and pressed again.
     controllerGone = 0;
-    ignoreMask |= (prevMask | mask) & kEntryBits;
+    ignoreMask |= mask & kEntryBits;
   }
   (this->*dispatch)(table, mask);
   prevMask = mask;
