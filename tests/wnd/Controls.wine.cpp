@@ -133,9 +133,16 @@ TEST(EditNumber, UnboundStoresTheRangeOnly) {
   EXPECT_EQ(number.fallback, 0);
 }
 
+DWORD SelectionStart(HWND edit, DWORD* end) {
+  DWORD start = 0;
+  SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(end));
+  return start;
+}
+
 TEST(Edit, ClickingIntoTheEditSelectsItsWholeText) {
   TestDialog dialog;
   HWND edit = nullptr;
+  DWORD end = 0;
   RunDialog(dialog, {
                         [&] {
                           edit = dialog.edit.hwnd;
@@ -150,10 +157,17 @@ TEST(Edit, ClickingIntoTheEditSelectsItsWholeText) {
                         [] {},  // the click is handled here; what it posted comes next
                         [&] {
                           EXPECT_EQ(GetFocus(), edit);
-                          DWORD start = 0, end = 0;
-                          SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
-                                       reinterpret_cast<LPARAM>(&end));
-                          EXPECT_EQ(start, 0u);
+                          EXPECT_EQ(SelectionStart(edit, &end), 0u);
+                          EXPECT_EQ(end, 9u);
+                          // The selection waits until what moved the focus has finished.
+                          SetFocus(dialog.button.hwnd);
+                          SendMessageW(edit, EM_SETSEL, 3, 3);
+                          SetFocus(edit);
+                          EXPECT_EQ(SelectionStart(edit, &end), 3u);
+                          EXPECT_EQ(end, 3u);
+                        },
+                        [&] {
+                          EXPECT_EQ(SelectionStart(edit, &end), 0u);
                           EXPECT_EQ(end, 9u);
                         },
                     });
