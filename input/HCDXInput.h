@@ -42,7 +42,8 @@ class HCDXInput {
   // Polling thread, outside the engine lock. While the connection is lost (reads failing
   // for kLostMs and Acquire failing), about once every kReconnectMs: opens the first
   // attached game controller as OpenController does, with the window it was given, and
-  // swaps it in. 1 when a new connection is in use. Connected, it costs one test.
+  // swaps it in. 1 when a new connection is in use. Connected, it only looks at the
+  // failure state, under the lock.
   int ReconnectIfLost();
   // Set by the device on every change of its state, when it accepts notification; one
   // auto-reset event for the object's whole life, whichever device is open.
