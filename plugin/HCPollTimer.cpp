@@ -7,7 +7,7 @@
 #endif
 
 HCPollTimer::HCPollTimer()
-    : timer(nullptr), wake(nullptr), raised(0), woken(0), frequency(1), deadline(0), lastPass(0) {}
+    : timer(nullptr), wake(nullptr), raised(0), woken(0), frequency(1), deadline(0), lastWake(0) {}
 
 HCPollTimer::~HCPollTimer() {
   if (timer) CloseHandle(timer);
@@ -23,7 +23,7 @@ void HCPollTimer::Open() {
     timer = CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, TIMER_ALL_ACCESS);
     if (!timer) raised = timeBeginPeriod(1) == TIMERR_NOERROR;
   }
-  deadline = lastPass = Now();
+  deadline = lastWake = Now();
   woken = 0;
 }
 
@@ -47,7 +47,7 @@ int HCPollTimer::WaitNext(HANDLE stop, DWORD period) {
   Woken why = WaitUntil(stop, wake, deadline, false);
   if (why == WOKEN_CHANGE) {
     int64_t now = Now();
-    int64_t earliest = lastPass + kMinWakeGapUs * frequency / 1000000;
+    int64_t earliest = lastWake + kMinWakeGapUs * frequency / 1000000;
     if (now < deadline && earliest < deadline) {
       // The pass the change asks for; the deadline after it stays where it was.
       woken = 1;
@@ -59,7 +59,7 @@ int HCPollTimer::WaitNext(HANDLE stop, DWORD period) {
     // Otherwise the deadline has come too: this pass is the timed one.
   }
   if (why == WOKEN_STOP) return 0;
-  lastPass = Now();
+  if (woken) lastWake = Now();
   return 1;
 }
 

@@ -42,8 +42,9 @@ class HCPollTimer {
   int woken;          // the last pass came from a change: its deadline is still ahead
   int64_t frequency;  // counter ticks per second
   int64_t deadline;   // counter value of the next timed pass
-  int64_t lastPass;   // counter value when the last pass was let go
+  int64_t lastWake;   // counter value when the last pass woken by a change was let go
 };
 
-// Passes woken by changes come at least this far apart (a stick that jitters).
+// Passes woken by changes come at least this far apart (a stick that jitters); a timed
+// pass does not hold one back.
 const int64_t kMinWakeGapUs = 1000;

@@ -131,7 +131,8 @@ TEST_F(PollTimerWake, WokenPassesAreAtMostOneAMillisecond) {
   double elapsed = CounterMs() - start;
   done = true;
   jitter.join();
-  EXPECT_LE(passes, elapsed / (kMinWakeGapUs / 1000.0) + 2) << elapsed << " ms";
+  // Woken ones at most one a millisecond, and the timed ones every 100 ms beside them.
+  EXPECT_LE(passes, elapsed / (kMinWakeGapUs / 1000.0) + elapsed / 100 + 3) << elapsed << " ms";
   EXPECT_GT(passes, 3) << "the changes woke passes";
 }
 
