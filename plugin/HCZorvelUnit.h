@@ -25,6 +25,13 @@ class HCZorvelUnit : public ITarnDll {
   int GetNumber(int32_t* number) override;
   int GetNumberFor(int32_t* number, int32_t value) override;
 
+  // Menu commands (HCZorvelUnitMenu.cpp): the file the user picks in the save or open
+  // dialog, with the outcome in a message box.
+  void SaveSettingsAs(HWND owner);
+  void LoadSettingsFrom(HWND owner);
+  // Writes the live table to `path`; 1 or 0.
+  int SaveTableTo(const WCHAR* path);
+
   static DWORD WINAPI ThreadProc(LPVOID unit);
   DWORD PollLoop();
 

@@ -8,6 +8,11 @@
 #   itself is left as it is.
 # - A crashing program prints Wine's backtrace and ends, instead of waiting on
 #   the debugger's crash dialog, so a crash fails the run rather than hanging it.
+# - Windows are Wine's own, not left to a window manager: Xvfb has none, and a
+#   managed window waits 2 s for one each time it is hidden; Wine then draws the
+#   frames and captions itself.
+# - Japanese texts: the dialogs' font and the caption and menu font are linked to
+#   IPA P Gothic (fonts-ipafont-gothic), so no character is drawn as a box.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 export WINEPREFIX="${WINEPREFIX:-$root/build/wineprefix}"
@@ -18,7 +23,7 @@ dll="$root/build/win32/zvjoy.dll"
 stamp="$WINEPREFIX/zvjoy-prefix.stamp"
 # A new Wine brings the prefix up to date on its first start, rewriting the
 # registrations: then this is done again, after that update.
-want="$dll $(wine --version)"
+want="$dll $(wine --version) windows-fonts-1"
 [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$want" ] && exit 0
 
 key='HKLM\Software\Classes\CLSID\{25E609E4-B259-11CF-BFC7-444553540000}\InprocServer32'
@@ -26,6 +31,11 @@ server=$(winepath -w "$dll")
 wine reg add "$key" /ve /d "$server" /f >/dev/null
 wine reg add "$key" /v ThreadingModel /d Both /f >/dev/null
 wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null
+wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'ＭＳ Ｐゴシック' /d IPAPGothic /f >/dev/null
+wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' /v Tahoma \
+  /t REG_MULTI_SZ /d 'ipagp.ttf,IPAPGothic' /f >/dev/null
 # The registry is on disk once the server has gone; the next run starts its own.
 wineserver -w
 echo "$want" >"$stamp"

@@ -140,6 +140,7 @@ BOOL WINAPI SetFileAttributesW(LPCWSTR name, DWORD attributes);
 BOOL WINAPI CreateDirectoryW(LPCWSTR name, LPSECURITY_ATTRIBUTES security);
 BOOL WINAPI RemoveDirectoryW(LPCWSTR name);
 DWORD WINAPI GetTempPathW(DWORD count, LPWSTR buffer);
+DWORD WINAPI GetCurrentDirectoryW(DWORD count, LPWSTR buffer);
 DWORD WINAPI GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD count);
 HMODULE WINAPI GetModuleHandleW(LPCWSTR name);
 DWORD WINAPI GetCurrentProcessId();

@@ -41,6 +41,8 @@ void LimitWrites(long long bytes, bool reportError);
 void FailMoves(bool fail);
 // Refuse ReadFile outright (ERROR_READ_FAULT) while set.
 void FailReads(bool fail);
+// What GetCurrentDirectoryW answers ("C:\\Temp" after Reset()); with `fail` it fails.
+void SetCurrentDirectoryText(const std::wstring& directory, bool fail = false);
 
 // ---- Modules
 void SetModuleFileName(HMODULE module, const std::wstring& name);
