@@ -219,6 +219,8 @@ BOOL WINAPI HeapFree(HANDLE heap, DWORD flags, LPVOID memory);
 #define WM_GETTEXTLENGTH 0x000E
 
 LRESULT WINAPI SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL WINAPI PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+#define ERROR_INVALID_WINDOW_HANDLE 1400L
 BOOL WINAPI IsWindow(HWND window);
 
 // Images from a module's resources; the native lane's modules hold none.

@@ -28,6 +28,7 @@ struct System {
   bool failHeapCreate = false;
   long heapAllocBudget = -1;
   std::map<HWND, std::wstring> windows;
+  std::vector<standin::PostedMessage> posted;
   uintptr_t nextWindow = 0x20000;
 };
 
@@ -181,6 +182,18 @@ LRESULT WINAPI SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lPa
   }
 }
 
+// Kept in posting order for the test to take; a window that does not exist refuses.
+BOOL WINAPI PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  System& s = sys();
+  std::lock_guard<std::mutex> g(s.lock);
+  if (!s.windows.count(window)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  s.posted.push_back({window, message, wParam, lParam, GetCurrentThreadId()});
+  return TRUE;
+}
+
 BOOL WINAPI IsWindow(HWND window) {
   System& s = sys();
   std::lock_guard<std::mutex> g(s.lock);
@@ -199,6 +212,7 @@ void standin_internal::ResetSystem() {
   s.failHeapCreate = false;
   s.heapAllocBudget = -1;
   s.windows.clear();
+  s.posted.clear();
   clockNow = 0;
 }
 
@@ -261,6 +275,14 @@ void DestroyTextWindow(HWND window) {
   System& s = sys();
   std::lock_guard<std::mutex> g(s.lock);
   s.windows.erase(window);
+}
+
+std::vector<PostedMessage> TakePostedMessages() {
+  System& s = sys();
+  std::lock_guard<std::mutex> g(s.lock);
+  std::vector<PostedMessage> out;
+  out.swap(s.posted);
+  return out;
 }
 
 void SetTime(DWORD milliseconds) { clockNow = milliseconds; }

@@ -77,9 +77,9 @@ class SettingsCommands : public ::testing::Test {
 // The bytes a saved table must have: the 16-byte header, then the table as it is.
 Bytes FileOf(const MappingTable& table) {
   const unsigned char header[16] = {0x5A, 0x56, 16, 0, 0x18, 0x04, 0, 0, '1', 0, '.', 0, '0', 0, 0, 0};
-  Bytes bytes(header, header + 16);
-  const unsigned char* raw = reinterpret_cast<const unsigned char*>(&table);
-  bytes.insert(bytes.end(), raw, raw + sizeof table);
+  Bytes bytes(sizeof header + sizeof table);
+  std::memcpy(bytes.data(), header, sizeof header);
+  std::memcpy(bytes.data() + sizeof header, &table, sizeof table);
   return bytes;
 }
 

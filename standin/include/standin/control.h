@@ -59,6 +59,15 @@ size_t LiveHeapBlocks(HANDLE heap);
 // ---- Windows: text-holding windows answering WM_GETTEXTLENGTH, WM_GETTEXT, WM_SETTEXT.
 HWND CreateTextWindow(const std::wstring& text);
 void DestroyTextWindow(HWND window);
+// PostMessageW to a text window keeps the message here; to any other window it fails.
+struct PostedMessage {
+  HWND window;
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+  DWORD thread;  // the poster's GetCurrentThreadId
+};
+std::vector<PostedMessage> TakePostedMessages();  // oldest first, since the last take
 
 // ---- Clock: timeGetTime() returns what the test set.
 void SetTime(DWORD milliseconds);
