@@ -6,11 +6,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #define WINAPI
 #define CALLBACK
 #define APIENTRY
 #define STDMETHODCALLTYPE
+#define STDAPICALLTYPE
 #define CONST const
 
 typedef int BOOL;
@@ -188,6 +190,7 @@ BOOL WINAPI QueryPerformanceCounter(LARGE_INTEGER* counter);
 BOOL WINAPI QueryPerformanceFrequency(LARGE_INTEGER* frequency);
 
 // Memory
+#define ZeroMemory(destination, length) std::memset((destination), 0, (length))
 #define HEAP_NO_SERIALIZE 0x00000001u
 #define HEAP_ZERO_MEMORY 0x00000008u
 
