@@ -8,9 +8,8 @@
 #   itself is left as it is.
 # - A crashing program prints Wine's backtrace and ends, instead of waiting on
 #   the debugger's crash dialog, so a crash fails the run rather than hanging it.
-# - Windows are Wine's own, not left to a window manager: Xvfb has none, and a
-#   managed window waits 2 s for one each time it is hidden; Wine then draws the
-#   frames and captions itself.
+# - Windows are not left to a window manager: Xvfb has none, and Wine waits 2 s for
+#   one on every window it hides or destroys. Wine draws the frames and captions.
 # - Japanese texts: the dialogs' font and the caption and menu font are linked to
 #   IPA P Gothic (fonts-ipafont-gothic), so no character is drawn as a box.
 set -euo pipefail
@@ -23,7 +22,7 @@ dll="$root/build/win32/zvjoy.dll"
 stamp="$WINEPREFIX/zvjoy-prefix.stamp"
 # A new Wine brings the prefix up to date on its first start, rewriting the
 # registrations: then this is done again, after that update.
-want="$dll $(wine --version) windows-fonts-1"
+want="$dll $(wine --version) unmanaged fonts"
 [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$want" ] && exit 0
 
 key='HKLM\Software\Classes\CLSID\{25E609E4-B259-11CF-BFC7-444553540000}\InprocServer32'
