@@ -18,13 +18,17 @@ std::wstring ClassOf(HWND window) {
   return name;
 }
 
-// The dialog a user would be looking at: the visible, enabled dialog of this thread
-// (a modal dialog disables its owner).
+// What a user would be looking at: a popup menu, or else the visible, enabled dialog
+// of this thread (a modal dialog disables its owner).
 BOOL CALLBACK FindActive(HWND window, LPARAM found) {
-  if (IsWindowVisible(window) && IsWindowEnabled(window) && ClassOf(window) == L"#32770") {
-    *reinterpret_cast<HWND*>(found) = window;
+  if (!IsWindowVisible(window) || !IsWindowEnabled(window)) return TRUE;
+  std::wstring name = ClassOf(window);
+  HWND* result = reinterpret_cast<HWND*>(found);
+  if (name == L"#32768") {
+    *result = window;
     return FALSE;
   }
+  if (name == L"#32770" && !*result) *result = window;
   return TRUE;
 }
 
@@ -61,6 +65,10 @@ SeenDialog Look(HWND dialog) {
   SeenDialog seen;
   seen.owner = GetWindow(dialog, GW_OWNER);
   seen.title = WindowText(dialog);
+  if (ClassOf(dialog) == L"#32768") {
+    seen.menu = true;
+    return seen;
+  }
   if (FileNameField(dialog)) {
     seen.fileDialog = true;
     // The dialog shows the proposed name split into its folder and the name field.
@@ -80,7 +88,8 @@ SeenDialog Look(HWND dialog) {
   return seen;
 }
 
-// A click, posted so that the dialog reacts in its own loop, after the step returns.
+}  // namespace
+
 bool Press(HWND dialog, int id) {
   HWND button = GetDlgItem(dialog, id);
   if (!button) return false;
@@ -88,7 +97,18 @@ bool Press(HWND dialog, int id) {
   return true;
 }
 
-}  // namespace
+void SendKeys(std::initializer_list<int> keys) {
+  std::vector<INPUT> records;
+  for (int key : keys) {
+    INPUT record = {};
+    record.type = INPUT_KEYBOARD;
+    record.ki.wVk = static_cast<WORD>(key < 0 ? -key : key);
+    record.ki.wScan = static_cast<WORD>(MapVirtualKeyW(record.ki.wVk, MAPVK_VK_TO_VSC));
+    record.ki.dwFlags = key < 0 ? KEYEVENTF_KEYUP : 0;
+    records.push_back(record);
+  }
+  SendInput(static_cast<UINT>(records.size()), records.data(), sizeof(INPUT));
+}
 
 std::wstring WindowText(HWND window) {
   WCHAR text[512] = {0};
@@ -107,7 +127,8 @@ DialogDriver::~DialogDriver() {
   running = nullptr;
 }
 
-void DialogDriver::Then(Step step) { steps_.push_back(step); }
+void DialogDriver::Then(Step step) { steps_.push_back({step, false}); }
+void DialogDriver::ThenOnSame(Step step) { steps_.push_back({step, true}); }
 
 void DialogDriver::ThenChooseFile(const std::wstring& path) {
   Then([path](HWND dialog, const SeenDialog& seen) {
@@ -123,7 +144,9 @@ void DialogDriver::ThenCancelFile() {
 }
 
 void DialogDriver::ThenPress(int button) {
-  Then([button](HWND dialog, const SeenDialog& seen) { return !seen.fileDialog && Press(dialog, button); });
+  Then([button](HWND dialog, const SeenDialog& seen) {
+    return !seen.fileDialog && !seen.menu && Press(dialog, button);
+  });
 }
 
 void CALLBACK DialogDriver::Tick(HWND, UINT, UINT_PTR, DWORD) {
@@ -137,7 +160,7 @@ void DialogDriver::OnTick() {
     return;
   }
   SeenDialog seen = Look(dialog);
-  if (dialog != handled_ && next_ < steps_.size() && steps_[next_](dialog, seen)) {
+  if (next_ < steps_.size() && (dialog == handled_) == steps_[next_].same && steps_[next_].step(dialog, seen)) {
     seen_.push_back(seen);
     handled_ = dialog;
     ++next_;
@@ -151,7 +174,10 @@ void DialogDriver::OnTick() {
   seen_.push_back(seen);
   handled_ = dialog;
   idleSince_ = GetTickCount();
-  PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+  if (seen.menu)
+    EndMenu();
+  else
+    EndDialog(dialog, IDCANCEL);  // ends even a dialog that refuses Escape
 }
 
 #endif
