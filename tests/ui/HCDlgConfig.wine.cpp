@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <mmsystem.h>
 
 #include <cstring>
 #include <string>
@@ -220,6 +221,41 @@ TEST_F(ConfigDialog, OkStoresTheControllerChoiceAndThePollingTime) {
     EXPECT_EQ(selected, c.deviceIndex == 0 ? 0 : CB_ERR);
     EXPECT_EQ(info.table.pollInterval, c.poll);
     EXPECT_EQ(info.table.deviceIndex, c.device);
+  }
+}
+
+// The platform's list of game controllers, answered by the test: ids that answer are
+// listed in order up to the first that does not, and never more than the platform has.
+UINT answeringIds = 0;
+MMRESULT WINAPI AnswerFirstIds(UINT id, LPJOYINFOEX info) { return id < answeringIds ? JOYERR_NOERROR : JOYERR_UNPLUGGED; }
+
+TEST_F(ConfigDialog, TheDeviceListHoldsTheControllersThatAnswer) {
+  ImportHook hook("winmm.dll", "joyGetPosEx", reinterpret_cast<void*>(&AnswerFirstIds));
+  UINT platformIds = joyGetNumDevs();
+  ASSERT_GT(platformIds, 3u);
+  struct Case {
+    UINT answering;
+    UINT listed;
+  };
+  const Case cases[] = {{0, 1}, {1, 1}, {3, 3}, {0xFFFFFFFFu, platformIds}};  // the last: a driver that answers every id
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answering);
+    answeringIds = c.answering;
+    info.table.deviceIndex = 2;
+    std::wstring devices;
+    int selected = 0;
+    DialogDriver driver;
+    driver.Then([&](HWND d, const SeenDialog&) {
+      devices = ListTexts(GetDlgItem(d, IDC_DEVICE_LIST));
+      selected = static_cast<int>(SendDlgItemMessageW(d, IDC_DEVICE_LIST, CB_GETCURSEL, 0, 0));
+      return Press(d, IDOK);
+    });
+    EXPECT_EQ(Run(driver), IDOK);
+    std::wstring want;
+    for (UINT id = 0; id < c.listed; ++id) want += L"コントローラ" + std::to_wstring(id) + L"|";
+    EXPECT_EQ(devices, want);
+    EXPECT_EQ(selected, c.listed > 2 ? 2 : CB_ERR);
+    EXPECT_EQ(info.table.deviceIndex, c.listed > 2 ? 2 : 0);
   }
 }
 
