@@ -149,41 +149,40 @@ TEST_F(HeldOutputs, AShortLossKeepsWhatIsHeld) {
 // Unplugged: the held key goes up after half a second. Back (its old object acquired
 // again, or a new connection after a second), every input down then, held before or
 // pressed meanwhile, gives nothing until released and pressed again.
-TEST_F(HeldOutputs, AControllerBackAfterItWasLetGoStartsAfresh) {
-  struct Case {
-    const char* name;
-    int sameObjects;
-  };
-  const Case cases[] = {{"healed by Acquire", 1}, {"reconnected", 0}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    SetUp();
-    KeyEntry(4, kKeyA);
-    KeyEntry(5, kKeyA + 1);
-    WORD scanB = static_cast<WORD>(MapVirtualKeyW(kKeyA + 1, MAPVK_VK_TO_VSC));
-    // Each pass as the polling loop makes it: the read, then a reconnect if one is due.
-    auto pass = [&](uint32_t mask, DWORD advance) {
-      Calls sent = Pass(mask, advance);
-      EXPECT_EQ(joystick.ReconnectIfLost(), 0);
-      return sent;
-    };
-    ASSERT_EQ(pass(kButton0, 0), One(KeyDown(kKeyA, kScanA)));
-    VjUnplug(pad);
-    EXPECT_EQ(pass(kButton0, 16), Calls{});
-    EXPECT_EQ(pass(kButton0, 499), Calls{});
-    EXPECT_EQ(pass(kButton0, 1), One(KeyUp(kKeyA, kScanA)));
-    VjReplug(pad, c.sameObjects);
-    if (!c.sameObjects) {
-      EXPECT_EQ(pass(kButton0 | kButton1, 100), Calls{});  // still the dead object
-      hooks.AdvanceTime(500);
-      EXPECT_EQ(joystick.ReconnectIfLost(), 1);
-    }
-    EXPECT_EQ(pass(kButton0 | kButton1, 16), Calls{});
-    EXPECT_EQ(pass(kButton1, 16), Calls{});
-    EXPECT_EQ(pass(0, 16), Calls{});
-    EXPECT_EQ(pass(kButton1, 16), One(KeyDown(kKeyA + 1, scanB)));
-    EXPECT_EQ(pass(0, 16), One(KeyUp(kKeyA + 1, scanB)));
+class HeldOutputsBack : public HeldOutputs, public ::testing::WithParamInterface<bool> {
+ protected:
+  // A pass as the polling loop makes it: the read, then a reconnect if one is due.
+  Calls LoopPass(uint32_t mask, DWORD advance) {
+    Calls sent = Pass(mask, advance);
+    EXPECT_EQ(joystick.ReconnectIfLost(), 0);
+    return sent;
   }
+};
+
+TEST_P(HeldOutputsBack, AControllerBackAfterItWasLetGoStartsAfresh) {
+  const bool sameObjects = GetParam();
+  KeyEntry(4, kKeyA);
+  KeyEntry(5, kKeyB);
+  ASSERT_EQ(LoopPass(kButton0, 0), One(KeyDown(kKeyA, kScanA)));
+  VjUnplug(pad);
+  EXPECT_EQ(LoopPass(kButton0, 16), Calls{});
+  EXPECT_EQ(LoopPass(kButton0, 499), Calls{});
+  EXPECT_EQ(LoopPass(kButton0, 1), One(KeyUp(kKeyA, kScanA)));
+  VjReplug(pad, sameObjects);
+  if (!sameObjects) {
+    EXPECT_EQ(LoopPass(kButton0 | kButton1, 100), Calls{});  // still the dead object
+    hooks.AdvanceTime(500);
+    EXPECT_EQ(joystick.ReconnectIfLost(), 1);
+  }
+  EXPECT_EQ(LoopPass(kButton0 | kButton1, 16), Calls{});
+  EXPECT_EQ(LoopPass(kButton1, 16), Calls{});
+  EXPECT_EQ(LoopPass(0, 16), Calls{});
+  EXPECT_EQ(LoopPass(kButton1, 16), One(KeyDown(kKeyB, kScanB)));
+  EXPECT_EQ(LoopPass(0, 16), One(KeyUp(kKeyB, kScanB)));
 }
+
+INSTANTIATE_TEST_SUITE_P(Back, HeldOutputsBack, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
+  return info.param ? "HealedByAcquire" : "Reconnected";
+});
 
 }  // namespace
