@@ -8,7 +8,8 @@
 //      1000 times a second, with notification and without;
 //   5. the time from plugging the controller back to the first key.
 //
-//   zorvelix_measure.exe [--quick]     (needs zvjoy.dll beside it)
+//   zorvelix_measure.exe [--quick] [stop] [period] [latency] [cpu] [replug]
+//   (needs zvjoy.dll beside it; with no names, every figure)
 #include <windows.h>
 #include <mmsystem.h>
 #include <tlhelp32.h>
@@ -426,17 +427,26 @@ void Bench::Replug(int rounds) {
 
 int main(int argc, char** argv) {
   setvbuf(stdout, nullptr, _IONBF, 0);
-  bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
+  bool quick = false;
+  std::vector<std::string> only;  // figures named on the command line; none: all of them
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--quick") == 0) {
+      quick = true;
+    } else {
+      only.push_back(argv[i]);
+    }
+  }
+  auto wanted = [&](const char* name) { return only.empty() || std::find(only.begin(), only.end(), name) != only.end(); };
   HANDLE probe = CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, TIMER_ALL_ACCESS);
   std::printf("high-resolution waitable timer offered: %s\n\n", probe ? "yes" : "no");
   if (probe) CloseHandle(probe);
   Bench bench;
   if (!bench.Open()) return 1;
-  bench.StopLatency(quick ? 10 : 50);
-  bench.Period(quick ? 3 : 20);
-  bench.InputLatency(quick ? 30 : 300);
-  bench.Cpu(quick ? 3 : 15);
-  bench.Replug(quick ? 3 : 10);
+  if (wanted("stop")) bench.StopLatency(quick ? 10 : 50);
+  if (wanted("period")) bench.Period(quick ? 3 : 20);
+  if (wanted("latency")) bench.InputLatency(quick ? 30 : 300);
+  if (wanted("cpu")) bench.Cpu(quick ? 3 : 15);
+  if (wanted("replug")) bench.Replug(quick ? 3 : 10);
   bench.Close();
   return 0;
 }
