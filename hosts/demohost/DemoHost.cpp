@@ -171,6 +171,23 @@ int Demo::Scripted(const std::wstring& dllPath) {
     Watch(s.hold);
   }
 
+  Note("press button 0, then unplug the controller while it is held");
+  pad.SetButton(device, 0, true);
+  Watch(120);
+  pad.Unplug(device);
+  Watch(700);
+  Note("plug it back in, button 0 still held (given nothing until pressed again)");
+  pad.Replug(device, false);
+  Watch(1300);
+  pad.SetButton(device, 0, false);
+  Watch(50);
+  Note("press button 0");
+  pad.SetButton(device, 0, true);
+  Watch(120);
+  Note("release button 0");
+  pad.SetButton(device, 0, false);
+  Watch(120);
+
   Note("write zorvelix.cfg: button 3 = 'X' with rapid fire every 100 ms; Stop and Start again");
   if (!WriteRapidFireTable(dllPath)) std::printf("cannot write %s\n", Utf8(cfg).c_str());
   unit->Stop();
