@@ -80,8 +80,8 @@ HCPollTimer::Woken HCPollTimer::WaitUntil(HANDLE stop, HANDLE change, int64_t un
       return WOKEN_STOP;
     }
   }
-  int64_t unit = atLeast ? frequency - 1 : frequency / 2;  // up, or to the nearest millisecond
-  DWORD ms = static_cast<DWORD>((left * 1000 + unit) / frequency);
+  int64_t rounding = atLeast ? frequency - 1 : frequency / 2;  // up, or to the nearest millisecond
+  DWORD ms = static_cast<DWORD>((left * 1000 + rounding) / frequency);
   DWORD got = change ? WaitForMultipleObjects(2, objects, FALSE, ms) : WaitForSingleObject(stop, ms);
   if (got == WAIT_TIMEOUT) return WOKEN_DUE;
   if (change && got == WAIT_OBJECT_0 + 1) return WOKEN_CHANGE;
