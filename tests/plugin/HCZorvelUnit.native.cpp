@@ -416,3 +416,22 @@ TEST_F(ConcurrencyUnitLifecycle, SaveWritesTheLiveTable) {
 }
 
 }  // namespace
+
+namespace {
+
+// A run stopped as soon as it starts, before its thread has taken its first pass, or
+// during it: every run must end within Stop and take its stop event with it.
+TEST_F(ConcurrencyUnitLifecycle, RunsStoppedAsTheyStartEndWithinStop) {
+  AddPad();
+  HCZorvelUnit& u = Create();
+  for (int run = 0; run < 200; ++run) {
+    ASSERT_EQ(u.Start(nullptr, 0), 1) << run;
+    if (run % 2) std::this_thread::yield();
+    ASSERT_EQ(u.Stop(), 1) << run;
+    ASSERT_EQ(standin::LiveThreadCount(), threads) << run;
+    ASSERT_EQ(standin::OpenKernelObjectCount(), objects) << run;
+  }
+  EXPECT_EQ(standin::ThreadsCreated(), created + 200);
+}
+
+}  // namespace
