@@ -27,7 +27,7 @@ struct Key {
 
 std::ostream& operator<<(std::ostream& out, const Key& k) { return out << (k.up ? "up " : "down ") << k.vk; }
 
-class ConcurrencyUnitLifecycle : public ::testing::Test {
+class UnitLifecycle : public ::testing::Test {
  protected:
   void SetUp() override {
     standin::Reset();
@@ -135,7 +135,7 @@ TEST(UnitExports, CreateAndRelease) {
   ReleaseTarnDll(created);
 }
 
-TEST_F(ConcurrencyUnitLifecycle, PathBufferOnTheStandIn) {
+TEST_F(UnitLifecycle, PathBufferOnTheStandIn) {
   HCZorvelUnit& u = Create();
   struct Case {
     uint32_t capacity;
@@ -155,7 +155,7 @@ TEST_F(ConcurrencyUnitLifecycle, PathBufferOnTheStandIn) {
   }
 }
 
-TEST_F(ConcurrencyUnitLifecycle, IconMissingFromTheModule) {
+TEST_F(UnitLifecycle, IconMissingFromTheModule) {
   HCZorvelUnit& u = Create();
   DllIcon icon = {reinterpret_cast<HICON>(static_cast<uintptr_t>(1)), 9};
   EXPECT_EQ(u.GetIcon(&icon), 0);
@@ -163,7 +163,7 @@ TEST_F(ConcurrencyUnitLifecycle, IconMissingFromTheModule) {
   EXPECT_EQ(icon.reserved, 0);
 }
 
-TEST_F(ConcurrencyUnitLifecycle, StopOfAUnitNeverStarted) {
+TEST_F(UnitLifecycle, StopOfAUnitNeverStarted) {
   HCZorvelUnit& u = Create();
   EXPECT_EQ(u.Stop(), 1);
   EXPECT_EQ(u.Stop(), 1);
@@ -171,7 +171,7 @@ TEST_F(ConcurrencyUnitLifecycle, StopOfAUnitNeverStarted) {
   EXPECT_TRUE(standin::TakeSentInput().empty());
 }
 
-TEST_F(ConcurrencyUnitLifecycle, StartWithoutControllerLoadsTheSettingsAndStartsNoThread) {
+TEST_F(UnitLifecycle, StartWithoutControllerLoadsTheSettingsAndStartsNoThread) {
   HCZorvelInfo custom;
   custom.table.pollInterval = 55;
   custom.table.entries[4].keyCode = 'K';
@@ -183,7 +183,7 @@ TEST_F(ConcurrencyUnitLifecycle, StartWithoutControllerLoadsTheSettingsAndStarts
   EXPECT_EQ(standin::ThreadsCreated(), created);
 }
 
-TEST_F(ConcurrencyUnitLifecycle, NoSettingsPathStillStartsAndSaveWritesNothing) {
+TEST_F(UnitLifecycle, NoSettingsPathStillStartsAndSaveWritesNothing) {
   int device = AddPad();
   HCZorvelUnit& u = Create();
   standin::SetModuleFileName(kModule, L"C:\\plug\\zorvelix");  // no extension to replace
@@ -194,7 +194,7 @@ TEST_F(ConcurrencyUnitLifecycle, NoSettingsPathStillStartsAndSaveWritesNothing) 
   EXPECT_EQ(u.Stop(), 1);
 }
 
-TEST_F(ConcurrencyUnitLifecycle, PollingThreadSendsWhatTheControllerDoes) {
+TEST_F(UnitLifecycle, PollingThreadSendsWhatTheControllerDoes) {
   int device = AddPad();
   HCZorvelUnit& u = Create();
   ASSERT_EQ(u.Start(nullptr, 0), 1);
@@ -207,7 +207,7 @@ TEST_F(ConcurrencyUnitLifecycle, PollingThreadSendsWhatTheControllerDoes) {
   EXPECT_EQ(u.Stop(), 1);
 }
 
-TEST_F(ConcurrencyUnitLifecycle, StopEndsTheThreadBeforeItReturnsAndReleasesHeldKeys) {
+TEST_F(UnitLifecycle, StopEndsTheThreadBeforeItReturnsAndReleasesHeldKeys) {
   int device = AddPad();
   HCZorvelUnit& u = Create();
   ASSERT_EQ(u.Start(nullptr, 0), 1);
@@ -227,7 +227,7 @@ TEST_F(ConcurrencyUnitLifecycle, StopEndsTheThreadBeforeItReturnsAndReleasesHeld
   EXPECT_TRUE(Keys().empty());
 }
 
-TEST_F(ConcurrencyUnitLifecycle, StopIsImmediateWhateverThePollingTime) {
+TEST_F(UnitLifecycle, StopIsImmediateWhateverThePollingTime) {
   // Far beyond Stop's 5000 ms bound: only a stop that ends the wait can join the thread.
   HCZorvelInfo slow;
   slow.table.pollInterval = 600000;
@@ -241,7 +241,7 @@ TEST_F(ConcurrencyUnitLifecycle, StopIsImmediateWhateverThePollingTime) {
   EXPECT_EQ(u.info.table.pollInterval, 600000) << "the table keeps the value it has";
 }
 
-TEST_F(ConcurrencyUnitLifecycle, PollIntervalIsClampedWhereTheLoopUsesIt) {
+TEST_F(UnitLifecycle, PollIntervalIsClampedWhereTheLoopUsesIt) {
   const int32_t cases[][2] = {{INT32_MIN, 10}, {-5, 10}, {0, 10}, {9, 10}, {10, 10},  {16, 16},
                               {55, 55},        {100, 100}, {101, 100}, {600000, 100}, {INT32_MAX, 100}};
   for (const auto& c : cases) EXPECT_EQ(HCZorvelUnit::ClampedInterval(c[0]), static_cast<DWORD>(c[1])) << c[0];
@@ -266,7 +266,7 @@ TEST_F(ConcurrencyUnitLifecycle, PollIntervalIsClampedWhereTheLoopUsesIt) {
   EXPECT_EQ(u.info.table.pollInterval, 0);
 }
 
-TEST_F(ConcurrencyUnitLifecycle, SecondStartKeepsTheThreadRereadsTheFileAndReopens) {
+TEST_F(UnitLifecycle, SecondStartKeepsTheThreadRereadsTheFileAndReopens) {
   int device = AddPad();
   HCZorvelUnit& u = Create();
   ASSERT_EQ(u.Start(nullptr, 0), 1);
@@ -298,7 +298,7 @@ TEST_F(ConcurrencyUnitLifecycle, SecondStartKeepsTheThreadRereadsTheFileAndReope
   EXPECT_EQ(u.Stop(), 1);
 }
 
-TEST_F(ConcurrencyUnitLifecycle, RestartRunsANewThreadAndIgnoresAnInputHeldAcrossIt) {
+TEST_F(UnitLifecycle, RestartRunsANewThreadAndIgnoresAnInputHeldAcrossIt) {
   int device = AddPad();
   HCZorvelUnit& u = Create();
   ASSERT_EQ(u.Start(nullptr, 0), 1);
@@ -320,7 +320,7 @@ TEST_F(ConcurrencyUnitLifecycle, RestartRunsANewThreadAndIgnoresAnInputHeldAcros
   EXPECT_EQ(Keys(), std::vector<Key>{kEnterUp});
 }
 
-TEST_F(ConcurrencyUnitLifecycle, ReleaseWithoutStopJoinsTheThreadAndReleasesHeldKeys) {
+TEST_F(UnitLifecycle, ReleaseWithoutStopJoinsTheThreadAndReleasesHeldKeys) {
   int device = AddPad();
   HCZorvelUnit& u = Create();
   ASSERT_EQ(u.Start(nullptr, 0), 1);
@@ -338,7 +338,7 @@ TEST_F(ConcurrencyUnitLifecycle, ReleaseWithoutStopJoinsTheThreadAndReleasesHeld
 // another thread holds) outlasts Stop's 5000 ms wait. Stop returns without blocking,
 // the unit keeps the thread, and releasing the unit waits for it; the thread lets go
 // of the held key itself on its way out.
-TEST_F(ConcurrencyUnitLifecycle, StopThatGivesUpWaitingLeavesNothingBehind) {
+TEST_F(UnitLifecycle, StopThatGivesUpWaitingLeavesNothingBehind) {
   int device = AddPad();
   HCZorvelUnit& u = Create();
   ASSERT_EQ(u.Start(nullptr, 0), 1);
@@ -375,7 +375,7 @@ TEST_F(ConcurrencyUnitLifecycle, StopThatGivesUpWaitingLeavesNothingBehind) {
   CloseHandle(letGo);
 }
 
-TEST_F(ConcurrencyUnitLifecycle, ThreadThatCannotBeCreated) {
+TEST_F(UnitLifecycle, ThreadThatCannotBeCreated) {
   AddPad();
   HCZorvelUnit& u = Create();
   standin::FailCreateThread(true);
@@ -387,13 +387,13 @@ TEST_F(ConcurrencyUnitLifecycle, ThreadThatCannotBeCreated) {
   EXPECT_EQ(u.Stop(), 1);
 }
 
-TEST_F(ConcurrencyUnitLifecycle, ThreadEntryWithoutAUnitOrAThread) {
+TEST_F(UnitLifecycle, ThreadEntryWithoutAUnitOrAThread) {
   EXPECT_EQ(HCZorvelUnit::ThreadProc(nullptr), 0xFFFFFFFFu);
   HCZorvelUnit& u = Create();
   EXPECT_EQ(HCZorvelUnit::ThreadProc(&u), 0xFFFFFFFFu);
 }
 
-TEST_F(ConcurrencyUnitLifecycle, RaisedTimerResolutionIsRestoredOnStop) {
+TEST_F(UnitLifecycle, RaisedTimerResolutionIsRestoredOnStop) {
   standin::RefuseHighResolutionTimers(true);
   int device = AddPad();
   HCZorvelUnit& u = Create();
@@ -404,7 +404,7 @@ TEST_F(ConcurrencyUnitLifecycle, RaisedTimerResolutionIsRestoredOnStop) {
   EXPECT_EQ(standin::TimerPeriodsRaised(), 0);
 }
 
-TEST_F(ConcurrencyUnitLifecycle, SaveWritesTheLiveTable) {
+TEST_F(UnitLifecycle, SaveWritesTheLiveTable) {
   HCZorvelUnit& u = Create();
   u.info.table.entries[9].type = 5;
   u.info.table.pollInterval = 33;
@@ -421,7 +421,7 @@ namespace {
 
 // A run stopped as soon as it starts, before its thread has taken its first pass, or
 // during it: every run must end within Stop and take its stop event with it.
-TEST_F(ConcurrencyUnitLifecycle, RunsStoppedAsTheyStartEndWithinStop) {
+TEST_F(UnitLifecycle, RunsStoppedAsTheyStartEndWithinStop) {
   AddPad();
   HCZorvelUnit& u = Create();
   for (int run = 0; run < 200; ++run) {
