@@ -41,6 +41,10 @@ void LimitWrites(long long bytes, bool reportError);
 void FailMoves(bool fail);
 // Refuse ReadFile outright (ERROR_READ_FAULT) while set.
 void FailReads(bool fail);
+// Refuse FlushFileBuffers (ERROR_IO_DEVICE) while set.
+void FailFlushes(bool fail);
+// The file holds bytes written since the last FlushFileBuffers on it: not yet on the disk.
+bool FileUnflushed(const std::wstring& path);
 
 // ---- Modules
 void SetModuleFileName(HMODULE module, const std::wstring& name);
