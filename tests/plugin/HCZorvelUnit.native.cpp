@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <standin/control.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -432,6 +433,96 @@ TEST_F(UnitLifecycle, RunsStoppedAsTheyStartEndWithinStop) {
     ASSERT_EQ(standin::OpenKernelObjectCount(), objects) << run;
   }
   EXPECT_EQ(standin::ThreadsCreated(), created + 200);
+}
+
+// The loop's waits, as the stand-in records them: those of the polling thread only.
+std::vector<standin::WaitRecord> WaitsOf(DWORD thread) {
+  std::vector<standin::WaitRecord> waits;
+  for (const standin::WaitRecord& w : standin::Waits())
+    if (w.thread == thread) waits.push_back(w);
+  return waits;
+}
+
+// The wait lengths the loop asked for, in 100 ns units: the high-resolution timer's due
+// times, else the plain waits' timeouts.
+std::vector<long long> AskedOf(DWORD thread, bool highResolution) {
+  std::vector<long long> lengths;
+  if (highResolution) {
+    for (const standin::TimerRecord& r : standin::TimerSettings())
+      if (r.thread == thread) lengths.push_back(-r.due);
+  } else {
+    for (const standin::WaitRecord& w : WaitsOf(thread)) lengths.push_back(w.milliseconds * 10000LL);
+  }
+  return lengths;
+}
+
+// Stop does not wait for the polling time to run out: the wait under way ends on the
+// event Stop sets, whichever timer the loop has.
+TEST_F(UnitLifecycle, StopEndsTheWaitUnderWay) {
+  HCZorvelInfo slow;
+  slow.table.pollInterval = 100;
+  WriteSettings(slow);
+  AddPad();
+  for (bool highResolution : {true, false}) {
+    SCOPED_TRACE(highResolution ? "high-resolution timer" : "raised resolution");
+    standin::RefuseHighResolutionTimers(!highResolution);
+    standin::RecordWaits(true);
+    HCZorvelUnit& u = Create();
+    ASSERT_EQ(u.Start(nullptr, 0), 1);
+    DWORD polling = u.threadId;
+    ASSERT_TRUE(WaitUntil([&] {
+      std::vector<standin::WaitRecord> waits = WaitsOf(polling);
+      return !waits.empty() && !waits.back().ended;
+    }));
+    EXPECT_EQ(u.Stop(), 1);
+    std::vector<standin::WaitRecord> waits = WaitsOf(polling);
+    ASSERT_FALSE(waits.empty());
+    const standin::WaitRecord& last = waits.back();
+    ASSERT_TRUE(last.ended);
+    DWORD index = last.result - WAIT_OBJECT_0;
+    ASSERT_LT(index, last.handles.size()) << "the wait ran its course";
+    std::vector<HANDLE> set = standin::EventsSet();
+    EXPECT_NE(std::find(set.begin(), set.end(), last.handles[index]), set.end()) << "ended by what Stop did not set";
+    Release();
+  }
+}
+
+// The period is the table's pollInterval, read on every pass: a change made while the
+// unit runs (as the configuration dialog makes it) holds from the next pass on. The
+// held performance counter makes every wait exactly one period long.
+TEST_F(UnitLifecycle, APollIntervalChangedWhileRunningHoldsFromTheNextPass) {
+  HCZorvelInfo custom;
+  custom.table.pollInterval = 20;
+  WriteSettings(custom);
+  AddPad();
+  const long long k20 = 20 * 10000, k60 = 60 * 10000;
+  for (bool highResolution : {true, false}) {
+    SCOPED_TRACE(highResolution ? "high-resolution timer" : "raised resolution");
+    standin::RefuseHighResolutionTimers(!highResolution);
+    standin::HoldPerformanceCounter(1000000000000LL);
+    standin::RecordWaits(true);
+    HCZorvelUnit& u = Create();
+    ASSERT_EQ(u.Start(nullptr, 0), 1);
+    DWORD polling = u.threadId;
+    ASSERT_TRUE(WaitUntil([&] { return AskedOf(polling, highResolution).size() >= 3; }));
+    size_t changed;
+    {
+      HCLockGuard hold(u.joystick.EngineLock());  // between passes
+      u.info.table.pollInterval = 60;
+      changed = AskedOf(polling, highResolution).size();
+    }
+    ASSERT_TRUE(WaitUntil([&] { return AskedOf(polling, highResolution).size() >= changed + 3; }));
+    EXPECT_EQ(u.Stop(), 1);
+    std::vector<long long> asked = AskedOf(polling, highResolution);
+    // The wait begun as the change was made may still be the old period; every later one is the new.
+    for (size_t i = 0; i < asked.size(); ++i) {
+      if (i < changed) EXPECT_EQ(asked[i], k20) << i;
+      if (i == changed) EXPECT_TRUE(asked[i] == k20 || asked[i] == k60) << asked[i];
+      if (i > changed) EXPECT_EQ(asked[i], k60) << i;
+    }
+    Release();
+    standin::HoldPerformanceCounter(-1);
+  }
 }
 
 }  // namespace
