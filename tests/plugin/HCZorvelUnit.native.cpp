@@ -299,6 +299,27 @@ TEST_F(UnitLifecycle, SecondStartKeepsTheThreadRereadsTheFileAndReopens) {
   EXPECT_EQ(u.Stop(), 1);
 }
 
+// Without a settings file the table stays, but a start while running still lets go of
+// what is held and ignores the inputs down, as with a file.
+TEST_F(UnitLifecycle, SecondStartWithoutASettingsFileLetsGoOfWhatIsHeld) {
+  int device = AddPad();
+  HCZorvelUnit& u = Create();
+  ASSERT_EQ(u.Start(nullptr, 0), 1);
+  VjSetButton(device, 0, 1);
+  ASSERT_TRUE(WaitPasses(device, 2));
+  EXPECT_EQ(Keys(), std::vector<Key>{kEnterDown});
+  EXPECT_FALSE(standin::FileExists(kCfgPath));
+  EXPECT_EQ(u.Start(nullptr, 0), 1);
+  EXPECT_EQ(Keys(), std::vector<Key>{kEnterUp});
+  ASSERT_TRUE(WaitPasses(device, 3));
+  VjSetButton(device, 0, 0);
+  ASSERT_TRUE(WaitPasses(device, 3));
+  EXPECT_TRUE(Keys().empty());
+  ASSERT_TRUE(Tap(device, 0));
+  EXPECT_EQ(Keys(), (std::vector<Key>{kEnterDown, kEnterUp}));
+  EXPECT_EQ(u.Stop(), 1);
+}
+
 TEST_F(UnitLifecycle, RestartRunsANewThreadAndIgnoresAnInputHeldAcrossIt) {
   int device = AddPad();
   HCZorvelUnit& u = Create();
