@@ -21,7 +21,13 @@ missing() {  # a lane that could not run still counts as a failure
 gtest_lane() {  # name, then the command
   local name=$1; shift
   note "$name"
-  "$@" --gtest_brief=1 --gtest_output="json:$results/$name.json" || status=1
+  if ! "$@" --gtest_brief=1 --gtest_output="json:$results/$name.json"; then
+    # Every test passed, yet the program failed: a sanitizer's report (ThreadSanitizer
+    # goes on after one and exits 66), a leak, a crash at exit. That is a failure too.
+    [ "$(grep -m1 -o '"failures": [0-9]*' "$results/$name.json" 2>/dev/null)" = '"failures": 0' ] &&
+      missing "$name-exit"
+    status=1
+  fi
   [ -f "$results/$name.json" ] || missing "$name"
 }
 

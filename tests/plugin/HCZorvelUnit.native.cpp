@@ -426,6 +426,39 @@ TEST_F(UnitLifecycle, RaisedTimerResolutionIsRestoredOnStop) {
   EXPECT_EQ(standin::TimerPeriodsRaised(), 0);
 }
 
+// Saves while passes write the entries' stamps (rapid fire on every pass): each file
+// holds the settings whole. Under ThreadSanitizer this also proves the copy takes the lock.
+TEST_F(UnitLifecycle, SavesWhilePassesRunWriteWholeSettings) {
+  HCZorvelInfo custom;
+  custom.table.pollInterval = 10;
+  custom.table.entries[4].rapidFire = 1;
+  custom.table.entries[4].rapidInterval = 0;
+  WriteSettings(custom);
+  int device = AddPad();
+  HCZorvelUnit& u = Create();
+  ASSERT_EQ(u.Start(nullptr, 0), 1);
+  VjSetButton(device, 0, 1);
+  int until = Reads(device) + 20;
+  int saves = 0;
+  while (Reads(device) < until) {
+    ASSERT_EQ(u.Save(), 1);
+    ++saves;
+    std::vector<unsigned char> bytes;
+    ASSERT_TRUE(standin::FileBytes(kCfgPath, &bytes));
+    ASSERT_EQ(bytes.size(), 1064u);
+    MappingTable saved;
+    std::memcpy(&saved, bytes.data() + 16, sizeof saved);
+    for (int i = 0; i < kInputCount; ++i) {
+      MappingEntry& e = saved.entries[i];
+      if (i != 4) EXPECT_EQ(e.pressStamp | e.releaseStamp | e.fireStamp, 0u) << i;
+      e.pressStamp = e.releaseStamp = e.fireStamp = 0;
+    }
+    ASSERT_EQ(std::memcmp(&saved, &custom.table, sizeof saved), 0) << "save " << saves;
+  }
+  EXPECT_EQ(u.Stop(), 1);
+  EXPECT_GT(saves, 0);
+}
+
 TEST_F(UnitLifecycle, SaveWritesTheLiveTable) {
   HCZorvelUnit& u = Create();
   u.info.table.entries[9].type = 5;
