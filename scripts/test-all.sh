@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds every lane and runs every test: native, native under ASan and UBSan, the
 # tests whose threads meet under TSan (checking first that the instrumented lanes
-# instrumented the product), the same tests under Wine, then the fuzz targets briefly. Ends with one line, "N passed, N failed", and a non-zero exit on any failure.
+# instrumented the product), the same tests under Wine, then the fuzz targets
+# briefly. Ends with one line, "N passed, N failed", and a non-zero exit on any failure.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
