@@ -28,9 +28,10 @@ void HCJoystick::ReplaceTable(MappingTable& live, const MappingTable& incoming) 
   live = incoming;
 }
 
-void HCJoystick::SetDispatchConfiguring(HCDlgConfig* dialog) {
+void HCJoystick::SetDispatchConfiguring(HCDlgConfig* dialog, HWND window) {
   HCLockGuard guard(lock);
   ReleaseHeldOutputs();
+  configWindow = window;
   configDialog = dialog;
   dispatch = &HCJoystick::DispatchConfiguring;
 }
@@ -38,6 +39,7 @@ void HCJoystick::SetDispatchConfiguring(HCDlgConfig* dialog) {
 void HCJoystick::SetDispatchNormal() {
   HCLockGuard guard(lock);
   configDialog = nullptr;
+  configWindow = nullptr;
   dispatch = &HCJoystick::DispatchNormal;
   IgnoreHeldInputs();
 }

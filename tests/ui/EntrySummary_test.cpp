@@ -1,45 +1,82 @@
-// The configuration dialog's row texts: the action and mode summaries of an entry,
-// and the row labels, as exact texts, for every type and mode and for the values a
-// damaged file may bring.
-#include "ui/EntrySummary.h"
-
+// The texts the configuration dialog and the input editor show for an entry and its input.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
+#include "ui/EntrySummary.h"
+
 namespace {
 
-MappingEntry Entry(int32_t type, int32_t mode = 0) {
-  MappingEntry entry;
-  std::memset(&entry, 0, sizeof entry);
-  entry.type = type;
-  entry.mode = mode;
-  entry.keyCode = 0x25;  // VK_LEFT
-  entry.moveAmount = 10;
-  entry.posX = 100;
-  entry.posY = -200;
-  entry.pressTime = 1000;
-  entry.releaseTime = 300;
-  return entry;
+MappingEntry Entry(int type, int mode) {
+  MappingEntry e;
+  std::memset(&e, 0, sizeof e);
+  e.type = type;
+  e.mode = mode;
+  e.moveAmount = 10;
+  e.pressTime = 1000;
+  e.releaseTime = 1000;
+  return e;
 }
 
-std::wstring Action(const MappingEntry& entry) {
+std::wstring Action(const MappingEntry& e) {
   WCHAR out[kSummaryLength];
-  for (WCHAR& c : out) c = L'#';
-  FormatActionSummary(entry, out);
+  std::memset(out, 0x55, sizeof out);
+  FormatActionSummary(e, out);
   return out;
 }
 
-std::wstring Mode(const MappingEntry& entry) {
+std::wstring Mode(const MappingEntry& e) {
   WCHAR out[kSummaryLength];
-  for (WCHAR& c : out) c = L'#';
-  FormatModeSummary(entry, out);
+  std::memset(out, 0x55, sizeof out);
+  FormatModeSummary(e, out);
   return out;
 }
 
-TEST(EntrySummary, EveryActionType) {
-  const WCHAR* const expected[] = {
+TEST(EntrySummary, ActionSummariesByType) {
+  struct Case {
+    MappingEntry entry;
+    const wchar_t* text;
+  };
+  MappingEntry left = Entry(ACT_KEY, 0);
+  left.keyCode = 0x25;  // VK_LEFT
+  MappingEntry f1 = Entry(ACT_KEY, 0);
+  f1.keyCode = 0x12345670;  // VK_F1 in the low byte; the rest is not a key
+  MappingEntry capsLock = Entry(ACT_KEY, 0);
+  capsLock.keyCode = 0x14;  // no rule and no layout character names it
+  MappingEntry move = Entry(ACT_CURSOR_LEFT, 0);
+  MappingEntry down = Entry(ACT_CURSOR_DOWN, 0);
+  down.moveAmount = -3;
+  MappingEntry pos = Entry(ACT_CURSOR_POS, 0);
+  pos.posX = 100;
+  pos.posY = 200;
+  MappingEntry centre = Entry(ACT_WINDOW_CENTRE, 0);
+  MappingEntry speed = Entry(ACT_SPEED_UP, 0);
+  speed.moveAmount = 5;
+  const Case cases[] = {
+      {left, L"キーボード <Left>"},
+      {f1, L"キーボード <F1>"},
+      {capsLock, L"キーボード <0x14>"},
+      {move, L"カーソル左移動 移動:10"},
+      {down, L"カーソル下移動 移動:-3"},
+      {pos, L"カーソル位置 X:100 Y:200"},
+      {centre, L"ウィンドウ中央 X:0 Y:0"},
+      {speed, L"カーソル移動加算"},
+      {Entry(ACT_SPEED_DOWN, 0), L"カーソル移動減算"},
+      {Entry(ACT_NONE, 0), L"動作無し"},
+      {Entry(ACT_MOUSE_MIDDLE, 0), L"マウス中央ボタン"},
+      {Entry(ACT_WHEEL_DOWN, 0), L"マウスホイール下"},
+      {Entry(16, 0), L"無効な動作(16)"},
+      {Entry(-1, 0), L"無効な動作(-1)"},
+      {Entry(0x7FFFFFFF, 0), L"無効な動作(2147483647)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Action(c.entry), c.text);
+}
+
+// Every type's own text, with the parameters each shows: a name swapped or read from
+// the wrong row of the table is seen.
+TEST(EntrySummary, EveryActionTypeByItsText) {
+  const wchar_t* const expected[] = {
       L"動作無し",
       L"キーボード <Left>",
       L"マウス左ボタン",
@@ -57,53 +94,62 @@ TEST(EntrySummary, EveryActionType) {
       L"スクリーン中央 X:100 Y:-200",
       L"ウィンドウ中央 X:100 Y:-200",
   };
-  for (int type = 0; type < 16; ++type) EXPECT_EQ(Action(Entry(type)), expected[type]) << type;
-}
-
-TEST(EntrySummary, KeyboardEntriesNameTheLowByteOrNothing) {
-  struct Case {
-    int32_t keyCode;
-    const WCHAR* expected;
-  };
-  const Case cases[] = {
-      {0x141, L"キーボード <'A'>"},
-      {static_cast<int32_t>(0xFFFFFF0Du), L"キーボード <リターン>"},
-      {0xA3, L"キーボード <右コントロール>"},
-      {0x14, L"キーボード "},  // Caps Lock has no name
-  };
-  for (const Case& c : cases) {
-    MappingEntry entry = Entry(1);
-    entry.keyCode = c.keyCode;
-    EXPECT_EQ(Action(entry), c.expected) << std::hex << c.keyCode;
+  for (int type = 0; type < 16; ++type) {
+    MappingEntry e = Entry(type, 0);
+    e.keyCode = 0x25;  // VK_LEFT
+    e.posX = 100;
+    e.posY = -200;
+    EXPECT_EQ(Action(e), expected[type]) << type;
   }
 }
 
-// The name tables hold 16 types and 3 modes; nothing past them is read.
-TEST(EntrySummary, ValuesOutsideTheTablesHaveNoName) {
-  for (int32_t type : {-1, 16, 17, 0x7FFFFFFF, static_cast<int32_t>(0x80000000u)})
-    EXPECT_EQ(Action(Entry(type)), L"?") << type;
-  for (int32_t mode : {-1, 3, 0x7FFFFFFF}) EXPECT_EQ(Mode(Entry(1, mode)), L"?") << mode;
-}
-
-TEST(EntrySummary, EveryTimingMode) {
-  EXPECT_EQ(Mode(Entry(1, 0)), L"無し");
-  EXPECT_EQ(Mode(Entry(1, 1)), L"自動離 押:1000 離:300");
-  EXPECT_EQ(Mode(Entry(1, 2)), L"自動離押 押:1000 離:300");
-  MappingEntry odd = Entry(1, 1);
+TEST(EntrySummary, ModeSummariesByMode) {
+  MappingEntry repeat = Entry(ACT_KEY, 2);
+  repeat.pressTime = 200;
+  repeat.releaseTime = 300;
+  EXPECT_EQ(Mode(Entry(ACT_KEY, 0)), L"無し");
+  EXPECT_EQ(Mode(Entry(ACT_KEY, 1)), L"自動離 押:1000 離:1000");
+  EXPECT_EQ(Mode(repeat), L"自動離押 押:200 離:300");
+  MappingEntry odd = Entry(ACT_KEY, 1);
   odd.pressTime = -1;  // from a file: shown as the unsigned value it is read as
-  EXPECT_EQ(Mode(odd), L"自動離 押:4294967295 離:300");
+  EXPECT_EQ(Mode(odd), L"自動離 押:4294967295 離:1000");
+  EXPECT_EQ(Mode(Entry(ACT_KEY, 3)), L"無効なモード(3)");
+  EXPECT_EQ(Mode(Entry(ACT_KEY, -2147483647 - 1)), L"無効なモード(-2147483648)");
 }
 
-TEST(EntrySummary, RowLabels) {
-  const WCHAR* const expected[20] = {
-      L"←",       L"→",       L"↑",       L"↓",       L"ボタン00", L"ボタン01", L"ボタン02",
-      L"ボタン03", L"ボタン04", L"ボタン05", L"ボタン06", L"ボタン07", L"ボタン08", L"ボタン09",
-      L"ボタン10", L"ボタン11", L"ボタン12", L"ボタン13", L"ボタン14", L"ボタン15",
+TEST(EntrySummary, KeyNamesCarryTheCodeWhenTheKeyHasNone) {
+  WCHAR out[kKeyNameLength];
+  FormatKeyName(0x10, out);
+  EXPECT_STREQ(out, L"<シフト>");
+  FormatKeyName(0x114, out);  // only the low byte counts
+  EXPECT_STREQ(out, L"<0x14>");
+  FormatKeyName(0x01, out);
+  EXPECT_STREQ(out, L"<0x01>");
+}
+
+TEST(EntrySummary, RowLabelsAndEditorTitles) {
+  struct Case {
+    int input;
+    const wchar_t* label;
+    const wchar_t* title;
   };
-  for (int input = 0; input < 20; ++input) {
-    WCHAR out[16];
-    FormatInputLabel(input, out);
-    EXPECT_EQ(std::wstring(out), expected[input]) << input;
+  const Case cases[] = {
+      {0, L"←", L"入力(←)"},                {1, L"→", L"入力(→)"},                {2, L"↑", L"入力(↑)"},
+      {3, L"↓", L"入力(↓)"},                {4, L"ボタン00", L"入力(ボタン0)"},   {5, L"ボタン01", L"入力(ボタン1)"},
+      {6, L"ボタン02", L"入力(ボタン2)"},   {7, L"ボタン03", L"入力(ボタン3)"},   {8, L"ボタン04", L"入力(ボタン4)"},
+      {9, L"ボタン05", L"入力(ボタン5)"},   {10, L"ボタン06", L"入力(ボタン6)"},  {11, L"ボタン07", L"入力(ボタン7)"},
+      {12, L"ボタン08", L"入力(ボタン8)"},  {13, L"ボタン09", L"入力(ボタン9)"},  {14, L"ボタン10", L"入力(ボタン10)"},
+      {15, L"ボタン11", L"入力(ボタン11)"}, {16, L"ボタン12", L"入力(ボタン12)"}, {17, L"ボタン13", L"入力(ボタン13)"},
+      {18, L"ボタン14", L"入力(ボタン14)"}, {19, L"ボタン15", L"入力(ボタン15)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    WCHAR label[kLabelLength];
+    WCHAR title[kTitleLength];
+    FormatInputLabel(c.input, label);
+    FormatEditorTitle(c.input, title);
+    EXPECT_STREQ(label, c.label);
+    EXPECT_STREQ(title, c.title);
   }
 }
 
