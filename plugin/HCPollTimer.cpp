@@ -6,6 +6,16 @@
 #define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002
 #endif
 
+namespace {
+
+// value * numerator / denominator (value >= 0) without the product overflowing: whole
+// quotients first, then the remainder's share, which fits while denominator * numerator does.
+int64_t Scale(int64_t value, int64_t numerator, int64_t denominator) {
+  return value / denominator * numerator + value % denominator * numerator / denominator;
+}
+
+}  // namespace
+
 HCPollTimer::HCPollTimer()
     : timer(nullptr), wake(nullptr), raised(0), woken(0), frequency(1), deadline(0), lastWake(0) {}
 
@@ -34,7 +44,7 @@ int64_t HCPollTimer::Now() const {
 }
 
 int HCPollTimer::WaitNext(HANDLE stop, DWORD period) {
-  int64_t step = static_cast<int64_t>(period) * frequency / 1000;
+  int64_t step = Scale(period, frequency, 1000);
   if (step <= 0) step = 1;
   if (!woken) {
     deadline += step;
@@ -47,7 +57,7 @@ int HCPollTimer::WaitNext(HANDLE stop, DWORD period) {
   Woken why = WaitUntil(stop, wake, deadline, false);
   if (why == WOKEN_CHANGE) {
     int64_t now = Now();
-    int64_t earliest = lastWake + kMinWakeGapUs * frequency / 1000000;
+    int64_t earliest = lastWake + Scale(kMinWakeGapUs, frequency, 1000000);
     if (now < deadline && earliest < deadline) {
       // The pass the change asks for; the deadline after it stays where it was.
       woken = 1;
@@ -70,7 +80,7 @@ HCPollTimer::Woken HCPollTimer::WaitUntil(HANDLE stop, HANDLE change, int64_t un
   if (left <= 0) left = 1;
   if (timer) {
     LARGE_INTEGER due;
-    due.QuadPart = -(left * 10000000 / frequency);  // relative, in 100 ns units
+    due.QuadPart = -Scale(left, 10000000, frequency);  // relative, in 100 ns units
     if (due.QuadPart == 0) due.QuadPart = -1;
     if (SetWaitableTimer(timer, &due, 0, nullptr, nullptr, FALSE)) {
       objects[count] = timer;
@@ -80,9 +90,13 @@ HCPollTimer::Woken HCPollTimer::WaitUntil(HANDLE stop, HANDLE change, int64_t un
       return WOKEN_STOP;
     }
   }
-  int64_t rounding = atLeast ? frequency - 1 : frequency / 2;  // up, or to the nearest millisecond
-  DWORD ms = static_cast<DWORD>((left * 1000 + rounding) / frequency);
-  DWORD got = change ? WaitForMultipleObjects(2, objects, FALSE, ms) : WaitForSingleObject(stop, ms);
+  // To the nearest millisecond; a gap that must not be cut short (a millisecond or so,
+  // so the product fits) rounded up.
+  int64_t ms = atLeast ? (left * 1000 + frequency - 1) / frequency : (Scale(left, 2000, frequency) + 1) / 2;
+  // INFINITE is no deadline: a longer wait stops just short of it.
+  if (ms >= INFINITE) ms = INFINITE - 1;
+  DWORD got = change ? WaitForMultipleObjects(2, objects, FALSE, static_cast<DWORD>(ms))
+                     : WaitForSingleObject(stop, static_cast<DWORD>(ms));
   if (got == WAIT_TIMEOUT) return WOKEN_DUE;
   if (change && got == WAIT_OBJECT_0 + 1) return WOKEN_CHANGE;
   return WOKEN_STOP;

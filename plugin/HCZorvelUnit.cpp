@@ -25,7 +25,7 @@ void SetText(DllText* out, const WCHAR* text) {
 }  // namespace
 
 HCZorvelUnit::HCZorvelUnit(HINSTANCE instance)
-    : instance(instance), thread(nullptr), threadId(0), stopEvent(nullptr), ending() {}
+    : instance(instance), thread(nullptr), threadId(0), stopEvent(nullptr), startingStop(nullptr), ending() {}
 
 HCZorvelUnit::~HCZorvelUnit() {
   // A host may release a unit it never stopped: the thread must be gone before
@@ -111,7 +111,12 @@ int HCZorvelUnit::Start(HWND hostWindow, int32_t) {
     return 0;
   }
   threadId = id;
-  thread.store(created);
+  {
+    // The thread takes its handle and its stop event as one pair, under this lock.
+    HCLockGuard hold(joystick.EngineLock());
+    startingStop = stop;
+    thread.store(created);
+  }
   ResumeThread(created);
   return 1;
 }
@@ -167,9 +172,13 @@ DWORD HCZorvelUnit::ClampedInterval(int32_t pollInterval) {
 }
 
 DWORD HCZorvelUnit::PollLoop() {
-  HANDLE own = thread.load();
+  HANDLE own, stop;
+  {
+    HCLockGuard hold(joystick.EngineLock());
+    own = thread.load();
+    stop = startingStop;
+  }
   if (!own) return kNoUnit;
-  HANDLE stop = stopEvent;
   DIJOYSTATE state;
   std::memset(&state, 0, sizeof state);
   HCPollTimer timer;

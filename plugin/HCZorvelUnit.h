@@ -67,6 +67,9 @@ class HCZorvelUnit : public ITarnDll {
   void ReapEnding(bool wait);
   static void CloseRun(const PollRun& run);
 
-  HANDLE stopEvent;  // the running thread's stop event, read by it once as it starts
+  HANDLE stopEvent;  // the running thread's stop event, for Stop to signal
+  // The stop event handed to the thread Start creates. Stop never writes it, so a thread
+  // that starts late still finds its own; Start and the thread use it under the engine lock.
+  HANDLE startingStop;
   PollRun ending[kEndingMax];
 };

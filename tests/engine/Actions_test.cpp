@@ -2,6 +2,8 @@
 // one SendInput call per event, and the cursor placements.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "support/JoystickFixture.h"
@@ -56,6 +58,26 @@ TEST_F(Actions, KeysCarryTheirScanCodeAndTheExtendedFlag) {
                              {{KeyUp(c.vk, c.scan, c.flags), KeyDown(c.vk, c.scan, c.flags)}},
                              One(KeyUp(c.vk, c.scan, c.flags)));
   }
+}
+
+// The extended flag goes with exactly the keyboard's extended keys, every one of the
+// eighteen and no other code.
+TEST_F(Actions, TheExtendedFlagMarksExactlyTheExtendedKeys) {
+  const WORD extended[] = {
+      VK_PRIOR, VK_NEXT,  VK_END,  VK_HOME, VK_LEFT, VK_UP,     VK_RIGHT,   VK_DOWN,     VK_SNAPSHOT,
+      VK_INSERT, VK_DELETE, VK_LWIN, VK_RWIN, VK_APPS, VK_DIVIDE, VK_NUMLOCK, VK_RCONTROL, VK_RMENU,
+  };
+  int flagged = 0;
+  for (WORD vk = 1; vk <= 0xFF; ++vk) {
+    bool expected = std::find(std::begin(extended), std::end(extended), vk) != std::end(extended);
+    joystick.sender.SendKey(0, vk);
+    Calls sent = Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    ASSERT_EQ(sent[0].size(), 1u);
+    EXPECT_EQ((sent[0][0].ki.dwFlags & KEYEVENTF_EXTENDEDKEY) != 0, expected) << std::hex << vk;
+    flagged += expected;
+  }
+  EXPECT_EQ(flagged, 18);
 }
 
 TEST_F(Actions, MouseButtonsPressRepeatAndRelease) {
