@@ -120,6 +120,13 @@ TEST_P(PollTimerSchedule, WokenPassesKeepTheGridAndTheGap) {
   EXPECT_EQ(timer.WaitNext(stop, 10), 1);  // then the gap: 21
   EXPECT_EQ(timer.WaitNext(stop, 10), 1);  // and the deadline at 30
   EXPECT_EQ(Asked(), (std::vector<long long>{100000, 100000, 10000, 90000}));
+  SetEvent(change);
+  EXPECT_EQ(timer.WaitNext(stop, 10), 1);        // at once after the timed pass at 30
+  standin::AdvancePerformanceCounter(kMs * 6 / 10);  // a pass of 0.6 ms
+  SetEvent(change);
+  EXPECT_EQ(timer.WaitNext(stop, 10), 1);  // the gap's last 0.4 ms, a whole one for plain waits
+  EXPECT_EQ(Asked(), GetParam() ? (std::vector<long long>{100000, 94000, 4000})
+                                : (std::vector<long long>{100000, 90000, 10000}));
   CloseHandle(change);
 }
 
