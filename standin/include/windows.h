@@ -235,6 +235,7 @@ HANDLE WINAPI LoadImageW(HINSTANCE module, LPCWSTR name, UINT type, int cx, int 
 
 UINT WINAPI MapVirtualKeyW(UINT code, UINT mapType);
 
+#define VK_CANCEL 0x03
 #define VK_RETURN 0x0D
 #define VK_PRIOR 0x21
 #define VK_NEXT 0x22
@@ -256,6 +257,12 @@ UINT WINAPI MapVirtualKeyW(UINT code, UINT mapType);
 #define VK_RCONTROL 0xA3
 #define VK_LMENU 0xA4
 #define VK_RMENU 0xA5
+#define VK_BROWSER_BACK 0xA6
+#define VK_VOLUME_MUTE 0xAD
+#define VK_VOLUME_DOWN 0xAE
+#define VK_VOLUME_UP 0xAF
+#define VK_MEDIA_PLAY_PAUSE 0xB3
+#define VK_LAUNCH_APP2 0xB7
 
 // Synthetic input. dwExtraInfo is 32 bits wide here so that a record has the
 // 28-byte layout of 32-bit Windows on this lane too.

@@ -1,13 +1,17 @@
 #include "standin/include/standin/InputRecorder.h"
 
 UINT InputRecorder::SendInput(UINT count, LPINPUT inputs, int size) {
-  std::lock_guard<std::mutex> g(lock);
+  int held = locksHeld ? locksHeld() : 0;  // before this recorder's own lock
+  std::unique_lock<std::mutex> g(lock);
+  released.wait(g, [this] { return !holdSends; });
+  if (held) ++underLock;
   ++calls;
   records += count;
   if (!countOnly) {
     SentInput call;
     call.size = size;
     call.thread = GetCurrentThreadId();
+    call.locksHeld = held;
     if (inputs && count) call.records.assign(inputs, inputs + count);
     sent.push_back(std::move(call));
   }
@@ -19,7 +23,9 @@ UINT InputRecorder::SendInput(UINT count, LPINPUT inputs, int size) {
 }
 
 BOOL InputRecorder::SetCursorPos(int x, int y) {
+  int held = locksHeld ? locksHeld() : 0;
   std::lock_guard<std::mutex> g(lock);
+  if (held) ++underLock;
   cursorMoves.push_back({x, y});
   screen.cursor = {x, y};
   return TRUE;
@@ -54,6 +60,9 @@ int InputRecorder::GetSystemMetrics(int index) {
 
 void InputRecorder::Reset() {
   std::lock_guard<std::mutex> g(lock);
+  holdSends = false;
+  released.notify_all();
+  underLock = 0;
   sent.clear();
   countOnly = false;
   calls = records = 0;
@@ -101,4 +110,20 @@ std::vector<POINT> InputRecorder::TakeWindowQueries() {
   std::vector<POINT> out;
   out.swap(windowQueries);
   return out;
+}
+
+void InputRecorder::CountLocksWith(int (*heldByCaller)()) {
+  std::lock_guard<std::mutex> g(lock);
+  locksHeld = heldByCaller;
+}
+
+unsigned long long InputRecorder::CallsUnderLock() {
+  std::lock_guard<std::mutex> g(lock);
+  return underLock;
+}
+
+void InputRecorder::HoldSends(bool hold) {
+  std::lock_guard<std::mutex> g(lock);
+  holdSends = hold;
+  released.notify_all();
 }

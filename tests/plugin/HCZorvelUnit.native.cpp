@@ -45,6 +45,7 @@ class ConcurrencyUnitLifecycle : public ::testing::Test {
     Release();
     EXPECT_EQ(standin::LiveThreadCount(), threads) << "a polling thread outlived its unit";
     EXPECT_EQ(standin::OpenKernelObjectCount(), objects) << "thread, event or timer handles left open";
+    EXPECT_EQ(standin::Input().CallsUnderLock(), 0u) << "input was sent while the engine lock was held";
     standin::Reset();
   }
 
@@ -334,11 +335,39 @@ TEST_F(ConcurrencyUnitLifecycle, ReleaseWithoutStopJoinsTheThreadAndReleasesHeld
   EXPECT_EQ(info.liveObjects, 0);
 }
 
-// The last resort: a pass that cannot end (here it waits for the engine lock that
-// another thread holds) outlasts Stop's 5000 ms wait. Stop returns without blocking,
-// the unit keeps the thread, and releasing the unit waits for it; the thread lets go
-// of the held key itself on its way out.
+// The last resort: a pass that cannot end (here its SendInput waits, as behind a
+// low-level hook of a thread that does not answer) outlasts Stop's 5000 ms wait. Stop
+// returns without blocking, the unit keeps the thread, and releasing the unit waits
+// for it; the thread lets go of the held key itself on its way out.
 TEST_F(ConcurrencyUnitLifecycle, StopThatGivesUpWaitingLeavesNothingBehind) {
+  int device = AddPad();
+  HCZorvelUnit& u = Create();
+  ASSERT_EQ(u.Start(nullptr, 0), 1);
+  DWORD polling = u.threadId;
+  ASSERT_TRUE(WaitPasses(device, 2));
+  standin::Input().HoldSends(true);
+  VjSetButton(device, 0, 1);
+  ASSERT_TRUE(WaitPasses(device, 1));
+  int reads = Reads(device);
+  EXPECT_EQ(u.Stop(), 1);
+  EXPECT_EQ(u.thread.load(), nullptr);
+  EXPECT_EQ(standin::LiveThreadCount(), threads + 1) << "the stuck pass is still under way";
+  EXPECT_LE(Reads(device), reads + 1);
+  EXPECT_TRUE(Keys().empty());
+
+  std::thread later([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    standin::Input().HoldSends(false);
+  });
+  Release();
+  EXPECT_EQ(standin::LiveThreadCount(), threads);
+  EXPECT_EQ(Keys(polling), (std::vector<Key>{kEnterDown, kEnterUp}));
+  later.join();
+}
+
+// A Stop that gives up waiting while the pass still waits for the engine lock (held
+// here by another thread): the loop, once through, sends the release itself.
+TEST_F(ConcurrencyUnitLifecycle, StopThatGivesUpOnAPassWaitingForTheLock) {
   int device = AddPad();
   HCZorvelUnit& u = Create();
   ASSERT_EQ(u.Start(nullptr, 0), 1);
@@ -347,6 +376,8 @@ TEST_F(ConcurrencyUnitLifecycle, StopThatGivesUpWaitingLeavesNothingBehind) {
   ASSERT_TRUE(WaitPasses(device, 2));
   EXPECT_EQ(Keys(), std::vector<Key>{kEnterDown});
 
+  // The holder takes the lock while the loop waits for its next pass, then Stop's
+  // signal is held back until the loop is inside its pass: the loop blocks on the lock.
   HANDLE held = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   HANDLE letGo = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   std::thread holder([&] {
@@ -355,9 +386,9 @@ TEST_F(ConcurrencyUnitLifecycle, StopThatGivesUpWaitingLeavesNothingBehind) {
     WaitForSingleObject(letGo, INFINITE);
   });
   WaitForSingleObject(held, INFINITE);
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));  // the loop's next pass is under way
   int reads = Reads(device);
   EXPECT_EQ(u.Stop(), 1);
-  EXPECT_EQ(u.thread.load(), nullptr);
   EXPECT_EQ(standin::LiveThreadCount(), threads + 1) << "the stuck pass is still under way";
   EXPECT_EQ(Reads(device), reads);
   EXPECT_TRUE(Keys().empty());

@@ -1,7 +1,7 @@
 // The platform calls the engine makes, recorded and answered by the test on both
 // lanes: the clock (timeGetTime), every SendInput call with its exact records, and
-// the cursor, window and screen queries (InputRecorder). Natively they are the
-// stand-in's. Under Wine the core is linked into the test program, so its calls go
+// the cursor, window and screen queries (InputRecorder), and whether the caller of
+// SendInput or SetCursorPos held a critical section. Natively they are the stand-in's. Under Wine the core is linked into the test program, so its calls go
 // through the program's own import table: while a PlatformHooks object lives, those
 // entries point at a recorder here, and they are restored when it goes.
 #pragma once
@@ -26,6 +26,10 @@ class PlatformHooks {
   void SetScreen(const ScreenScript& screen);
   std::vector<POINT> TakeCursorMoves();    // SetCursorPos calls since the last take
   std::vector<POINT> TakeWindowQueries();  // WindowFromPoint calls since the last take
+  // SendInput and SetCursorPos calls whose caller held a critical section.
+  unsigned long long CallsUnderLock();
+  // While set, SendInput blocks, as behind a slow low-level hook.
+  void HoldSends(bool hold);
 };
 
 // Expected records, built field by field with every other byte zero.

@@ -6,6 +6,7 @@
 #pragma once
 #include <windows.h>
 
+#include <condition_variable>
 #include <mutex>
 #include <vector>
 
@@ -13,6 +14,7 @@ struct SentInput {
   std::vector<INPUT> records;  // exactly the records of one SendInput call
   int size = 0;                // its record size argument
   DWORD thread = 0;            // GetCurrentThreadId of the caller
+  int locksHeld = 0;           // critical sections the caller held during the call
 };
 
 // Answers of GetSystemMetrics, GetCursorPos, WindowFromPoint and GetWindowRect.
@@ -37,8 +39,17 @@ class InputRecorder {
   BOOL GetWindowRect(HWND window, LPRECT rect);
   int GetSystemMetrics(int index);
 
-  // Nothing sent, the default screen, storing again.
+  // Nothing sent, the default screen, storing again, sends not held.
   void Reset();
+  // How many critical sections the calling thread holds; given by each lane, which
+  // sees every EnterCriticalSection and LeaveCriticalSection of the code under test.
+  void CountLocksWith(int (*heldByCaller)());
+  // SendInput and SetCursorPos calls made while the caller held a critical section
+  // (the engine's lock is the only one the product takes).
+  unsigned long long CallsUnderLock();
+  // While set, SendInput blocks before it records, as a slow low-level hook on
+  // another thread makes it.
+  void HoldSends(bool hold);
   std::vector<SentInput> TakeSent();  // the calls since the last take, oldest first
   // Count calls and records without keeping them (for benchmarks).
   void CountOnly(bool countOnly);
@@ -50,6 +61,10 @@ class InputRecorder {
 
  private:
   std::mutex lock;
+  std::condition_variable released;
+  bool holdSends = false;
+  int (*locksHeld)() = nullptr;
+  unsigned long long underLock = 0;
   std::vector<SentInput> sent;
   bool countOnly = false;
   unsigned long long calls = 0;
