@@ -5,6 +5,7 @@ UINT InputRecorder::SendInput(UINT count, LPINPUT inputs, int size) {
   std::unique_lock<std::mutex> g(lock);
   released.wait(g, [this] { return !holdSends; });
   if (held) ++underLock;
+  callOrder += 'I';
   ++calls;
   records += count;
   if (!countOnly) {
@@ -26,6 +27,7 @@ BOOL InputRecorder::SetCursorPos(int x, int y) {
   int held = locksHeld ? locksHeld() : 0;
   std::lock_guard<std::mutex> g(lock);
   if (held) ++underLock;
+  callOrder += 'C';
   cursorMoves.push_back({x, y});
   screen.cursor = {x, y};
   return TRUE;
@@ -69,6 +71,7 @@ void InputRecorder::Reset() {
   screen = ScreenScript();
   cursorMoves.clear();
   windowQueries.clear();
+  callOrder.clear();
 }
 
 std::vector<SentInput> InputRecorder::TakeSent() {
@@ -126,4 +129,11 @@ void InputRecorder::HoldSends(bool hold) {
   std::lock_guard<std::mutex> g(lock);
   holdSends = hold;
   released.notify_all();
+}
+
+std::string InputRecorder::TakeCallOrder() {
+  std::lock_guard<std::mutex> g(lock);
+  std::string out;
+  out.swap(callOrder);
+  return out;
 }

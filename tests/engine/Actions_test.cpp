@@ -2,6 +2,7 @@
 // one SendInput call per event, and the cursor placements.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "support/JoystickFixture.h"
@@ -49,6 +50,13 @@ TEST_F(Actions, KeysCarryTheirScanCodeAndTheExtendedFlag) {
       {"right Ctrl", VK_RCONTROL, VK_RCONTROL, 0x1D, KEYEVENTF_EXTENDEDKEY},
       {"right Alt", VK_RMENU, VK_RMENU, 0x38, KEYEVENTF_EXTENDEDKEY},
       {"left Windows key", VK_LWIN, VK_LWIN, 0x5B, KEYEVENTF_EXTENDEDKEY},
+#ifndef _WIN32
+      // The codes Windows' US layout gives these keys, as the stand-in does; without the
+      // flag they would read as Scroll Lock, B and G. Wine's layout gives others.
+      {"Ctrl+Break: E0 46", VK_CANCEL, VK_CANCEL, 0x46, KEYEVENTF_EXTENDEDKEY},
+      {"volume up: E0 30", VK_VOLUME_UP, VK_VOLUME_UP, 0x30, KEYEVENTF_EXTENDEDKEY},
+      {"play/pause: E0 22", VK_MEDIA_PLAY_PAUSE, VK_MEDIA_PLAY_PAUSE, 0x22, KEYEVENTF_EXTENDEDKEY},
+#endif
       {"a key without a scan code", 0x07, 0x07, 0, 0},
   };
   for (const Case& c : cases) {
@@ -219,6 +227,47 @@ TEST_F(Actions, NoActionSendsNothing) {
   Rapid(ACT_NONE);
   ExpectPressRepeatRelease(Calls{}, Calls{}, Calls{});
   EXPECT_EQ(hooks.TakeCursorMoves(), std::vector<POINT>{});
+}
+
+// A pass's steps go out in entry order, the cursor jumps in their places among the
+// SendInput calls, and a window centre is measured where the jump before it put the cursor.
+TEST_F(Actions, APassSendsInEntryOrderWithItsJumpsInPlace) {
+  HWND window = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x1230));
+  ScreenScript screen;
+  screen.cursor = {10, 20};
+  screen.windowAtCursor = window;
+  screen.windowRect = {0, 0, 200, 100};
+  hooks.SetScreen(screen);
+  KeyEntry(4, kKeyA);
+  MappingEntry& jump = KeyEntry(5, 0);
+  jump.type = ACT_CURSOR_POS;
+  jump.posX = 300;
+  jump.posY = 400;
+  KeyEntry(6, 0).type = ACT_MOUSE_LEFT;
+  KeyEntry(7, 0).type = ACT_WINDOW_CENTRE;
+  KeyEntry(8, VK_RETURN);
+  hooks.TakeCallOrder();
+  EXPECT_EQ(Pass(0x1Fu << 4), (Calls{{KeyDown(kKeyA, kScanA)}, {MouseRecord(MOUSEEVENTF_LEFTDOWN)}, {KeyDown(VK_RETURN, 0x1C)}}));
+  EXPECT_EQ(hooks.TakeCallOrder(), "ICICI");
+  EXPECT_EQ(hooks.TakeCursorMoves(), (std::vector<POINT>{{300, 400}, {100, 50}}));
+  EXPECT_EQ(hooks.TakeWindowQueries(), (std::vector<POINT>{{300, 400}}));
+}
+
+// The keys whose scan code carries the E0 prefix go out flagged extended, with the
+// code the layout gives; the rest go out plain.
+TEST_F(Actions, TheExtendedKeySet) {
+  std::vector<WORD> extended = {VK_CANCEL, VK_PRIOR, VK_NEXT,   VK_END,    VK_HOME, VK_LEFT, VK_UP,
+                                VK_RIGHT,  VK_DOWN,  VK_SNAPSHOT, VK_INSERT, VK_DELETE, VK_LWIN, VK_RWIN,
+                                VK_APPS,   VK_DIVIDE, VK_NUMLOCK, VK_RCONTROL, VK_RMENU};
+  for (WORD vk = VK_BROWSER_BACK; vk <= VK_LAUNCH_APP2; ++vk) extended.push_back(vk);
+  for (int vk = 1; vk <= 0xFE; ++vk) {
+    SCOPED_TRACE(vk);
+    bool isExtended = std::find(extended.begin(), extended.end(), vk) != extended.end();
+    WORD scan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
+    KeyEntry(4, vk);
+    EXPECT_EQ(Pass(kButton0, 16), One(KeyDown(vk, scan, isExtended ? KEYEVENTF_EXTENDEDKEY : 0)));
+    EXPECT_EQ(Pass(0, 16), One(KeyUp(vk, scan, isExtended ? KEYEVENTF_EXTENDEDKEY : 0)));
+  }
 }
 
 }  // namespace

@@ -203,5 +203,6 @@ std::vector<SentInput> PlatformHooks::TakeSent() { return recorder().TakeSent();
 void PlatformHooks::SetScreen(const ScreenScript& screen) { recorder().SetScreen(screen); }
 std::vector<POINT> PlatformHooks::TakeCursorMoves() { return recorder().TakeCursorMoves(); }
 std::vector<POINT> PlatformHooks::TakeWindowQueries() { return recorder().TakeWindowQueries(); }
+std::string PlatformHooks::TakeCallOrder() { return recorder().TakeCallOrder(); }
 unsigned long long PlatformHooks::CallsUnderLock() { return recorder().CallsUnderLock(); }
 void PlatformHooks::HoldSends(bool hold) { recorder().HoldSends(hold); }

@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "standin/include/standin/InputRecorder.h"
@@ -26,6 +27,7 @@ class PlatformHooks {
   void SetScreen(const ScreenScript& screen);
   std::vector<POINT> TakeCursorMoves();    // SetCursorPos calls since the last take
   std::vector<POINT> TakeWindowQueries();  // WindowFromPoint calls since the last take
+  std::string TakeCallOrder();  // 'I' per SendInput, 'C' per SetCursorPos, in order
   // SendInput and SetCursorPos calls whose caller held a critical section.
   unsigned long long CallsUnderLock();
   // While set, SendInput blocks, as behind a slow low-level hook.

@@ -8,6 +8,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <string>
 #include <vector>
 
 struct SentInput {
@@ -58,6 +59,8 @@ class InputRecorder {
   void SetScreen(const ScreenScript& screen);
   std::vector<POINT> TakeCursorMoves();    // SetCursorPos calls since the last take
   std::vector<POINT> TakeWindowQueries();  // WindowFromPoint calls since the last take
+  // SendInput ('I') and SetCursorPos ('C') calls in the order they came, since the last take.
+  std::string TakeCallOrder();
 
  private:
   std::mutex lock;
@@ -72,4 +75,5 @@ class InputRecorder {
   ScreenScript screen;
   std::vector<POINT> cursorMoves;
   std::vector<POINT> windowQueries;
+  std::string callOrder;
 };
