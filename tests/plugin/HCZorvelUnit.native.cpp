@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -105,6 +106,13 @@ class ConcurrencyUnitLifecycle : public ::testing::Test {
 
   HCZorvelUnit* unit = nullptr;
   int threads = 0, objects = 0, created = 0;
+};
+
+// SendInput blocks while one lives, as behind a hook that does not answer; let go at the latest when it goes.
+struct HeldSends {
+  HeldSends() { standin::Input().HoldSends(true); }
+  ~HeldSends() { Let(); }
+  void Let() { standin::Input().HoldSends(false); }
 };
 
 const Key kEnterDown = {VK_RETURN, false};
@@ -219,7 +227,8 @@ TEST_F(ConcurrencyUnitLifecycle, StopEndsTheThreadBeforeItReturnsAndReleasesHeld
   EXPECT_EQ(standin::LiveThreadCount(), threads);
   EXPECT_EQ(u.thread.load(), nullptr);
   EXPECT_EQ(u.threadId, 0u);
-  EXPECT_EQ(Keys(), std::vector<Key>{kEnterUp});
+  // Sent by the caller once the thread has ended: a hook of the caller's thread sees it.
+  EXPECT_EQ(Keys(GetCurrentThreadId()), std::vector<Key>{kEnterUp});
   EXPECT_EQ(standin::OpenKernelObjectCount(), objects);
   int reads = Reads(device);
   VjSetButton(device, 0, 0);
@@ -327,9 +336,10 @@ TEST_F(ConcurrencyUnitLifecycle, ReleaseWithoutStopJoinsTheThreadAndReleasesHeld
   ASSERT_EQ(u.Start(nullptr, 0), 1);
   VjSetButton(device, 0, 1);
   ASSERT_TRUE(WaitPasses(device, 2));
+  EXPECT_EQ(Keys(), std::vector<Key>{kEnterDown});
   Release();
   EXPECT_EQ(standin::LiveThreadCount(), threads);
-  EXPECT_EQ(Keys(), (std::vector<Key>{kEnterDown, kEnterUp}));
+  EXPECT_EQ(Keys(GetCurrentThreadId()), std::vector<Key>{kEnterUp});
   VjDeviceInfo info;
   VjGetInfo(device, &info);
   EXPECT_EQ(info.liveObjects, 0);
@@ -345,9 +355,10 @@ TEST_F(ConcurrencyUnitLifecycle, StopThatGivesUpWaitingLeavesNothingBehind) {
   ASSERT_EQ(u.Start(nullptr, 0), 1);
   DWORD polling = u.threadId;
   ASSERT_TRUE(WaitPasses(device, 2));
-  standin::Input().HoldSends(true);
+  HeldSends hold;
   VjSetButton(device, 0, 1);
   ASSERT_TRUE(WaitPasses(device, 1));
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));  // the pass is in its SendInput
   int reads = Reads(device);
   EXPECT_EQ(u.Stop(), 1);
   EXPECT_EQ(u.thread.load(), nullptr);
@@ -357,7 +368,7 @@ TEST_F(ConcurrencyUnitLifecycle, StopThatGivesUpWaitingLeavesNothingBehind) {
 
   std::thread later([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    standin::Input().HoldSends(false);
+    hold.Let();
   });
   Release();
   EXPECT_EQ(standin::LiveThreadCount(), threads);
@@ -404,6 +415,31 @@ TEST_F(ConcurrencyUnitLifecycle, StopThatGivesUpOnAPassWaitingForTheLock) {
   holder.join();
   CloseHandle(held);
   CloseHandle(letGo);
+}
+
+// The polling thread's SendInput is held up (a hook of some thread that does not
+// answer). A writer on the host's thread (the release a second Start makes) lets go
+// of the held key without waiting for that send: the release is left to the thread that is sending, and goes
+// out after the press it follows.
+TEST_F(ConcurrencyUnitLifecycle, AWriterNeverWaitsForASendUnderWay) {
+  int device = AddPad();
+  HCZorvelUnit& u = Create();
+  ASSERT_EQ(u.Start(nullptr, 0), 1);
+  DWORD polling = u.threadId;
+  ASSERT_TRUE(WaitPasses(device, 2));
+  HeldSends hold;
+  VjSetButton(device, 0, 1);
+  ASSERT_TRUE(WaitPasses(device, 1));
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));  // the pass is in its SendInput
+  std::future<void> writer = std::async(std::launch::async, [&] { u.joystick.IgnoreHeldInputs(); });
+  bool returned = writer.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
+  hold.Let();
+  EXPECT_TRUE(returned) << "the writer waited for the polling thread's SendInput";
+  writer.get();
+  ASSERT_TRUE(WaitPasses(device, 2));
+  EXPECT_EQ(Keys(polling), (std::vector<Key>{kEnterDown, kEnterUp}));
+  EXPECT_EQ(u.Stop(), 1);
+  EXPECT_TRUE(Keys().empty());
 }
 
 TEST_F(ConcurrencyUnitLifecycle, ThreadThatCannotBeCreated) {
