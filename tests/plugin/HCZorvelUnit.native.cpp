@@ -102,6 +102,15 @@ class ConcurrencyUnitLifecycle : public ::testing::Test {
     return keys;
   }
 
+  // With SendInput held, presses button 0 (Enter): the pass that sends the key down
+  // is left inside its SendInput.
+  static bool PressIntoAHeldSend(int device) {
+    VjSetButton(device, 0, 1);
+    if (!WaitPasses(device, 1)) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    return true;
+  }
+
   void WriteSettings(HCZorvelInfo& info) { ASSERT_EQ(info.SaveFile(kCfgPath), 1); }
 
   HCZorvelUnit* unit = nullptr;
@@ -354,11 +363,8 @@ TEST_F(ConcurrencyUnitLifecycle, StopThatGivesUpWaitingLeavesNothingBehind) {
   HCZorvelUnit& u = Create();
   ASSERT_EQ(u.Start(nullptr, 0), 1);
   DWORD polling = u.threadId;
-  ASSERT_TRUE(WaitPasses(device, 2));
   HeldSends hold;
-  VjSetButton(device, 0, 1);
-  ASSERT_TRUE(WaitPasses(device, 1));
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));  // the pass is in its SendInput
+  ASSERT_TRUE(PressIntoAHeldSend(device));
   int reads = Reads(device);
   EXPECT_EQ(u.Stop(), 1);
   EXPECT_EQ(u.thread.load(), nullptr);
@@ -419,18 +425,15 @@ TEST_F(ConcurrencyUnitLifecycle, StopThatGivesUpOnAPassWaitingForTheLock) {
 
 // The polling thread's SendInput is held up (a hook of some thread that does not
 // answer). A writer on the host's thread (the release a second Start makes) lets go
-// of the held key without waiting for that send: the release is left to the thread that is sending, and goes
-// out after the press it follows.
+// of the held key without waiting for that send: the release is left to the thread
+// that is sending, and goes out after the press it follows.
 TEST_F(ConcurrencyUnitLifecycle, AWriterNeverWaitsForASendUnderWay) {
   int device = AddPad();
   HCZorvelUnit& u = Create();
   ASSERT_EQ(u.Start(nullptr, 0), 1);
   DWORD polling = u.threadId;
-  ASSERT_TRUE(WaitPasses(device, 2));
   HeldSends hold;
-  VjSetButton(device, 0, 1);
-  ASSERT_TRUE(WaitPasses(device, 1));
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));  // the pass is in its SendInput
+  ASSERT_TRUE(PressIntoAHeldSend(device));
   std::future<void> writer = std::async(std::launch::async, [&] { u.joystick.IgnoreHeldInputs(); });
   bool returned = writer.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
   hold.Let();
