@@ -35,10 +35,14 @@ int CreateTemporary(const WCHAR* path, WCHAR (&temp)[MAX_PATH], HCFile& file) {
   return 0;
 }
 
-// The platform's replace keeps the target's attributes and security. Where it fails
-// having removed the target already, the new file is moved into its place.
-int ReplaceTarget(const WCHAR* path, const WCHAR* temp) {
-  if (ReplaceFileW(path, temp, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) return 1;
+// The platform's replace keeps the target's attributes and security (the attributes
+// are set again where an implementation drops them). Where it fails having removed
+// the target already, the new file is moved into its place.
+int ReplaceTarget(const WCHAR* path, const WCHAR* temp, DWORD attributes) {
+  if (ReplaceFileW(path, temp, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
+    if (GetFileAttributesW(path) != attributes) SetFileAttributesW(path, attributes);
+    return 1;
+  }
   if (GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES || GetFileAttributesW(temp) == INVALID_FILE_ATTRIBUTES)
     return 0;
   return MoveFileExW(temp, path, MOVEFILE_WRITE_THROUGH);
@@ -123,7 +127,7 @@ int HCZorvelInfo::SaveFile(const WCHAR* path) {
   // The bytes must be on the disk before the name points at them.
   int written = WriteTo(file) && FlushFileBuffers(file.handle);
   file.Close();
-  if (written && (exists ? ReplaceTarget(path, temp) : MoveFileExW(temp, path, MOVEFILE_WRITE_THROUGH))) return 1;
+  if (written && (exists ? ReplaceTarget(path, temp, attributes) : MoveFileExW(temp, path, MOVEFILE_WRITE_THROUGH))) return 1;
   DeleteFileW(temp);
   return 0;
 }
