@@ -3,7 +3,9 @@
 //   2. the polling period at 16 ms (a key repeated on every pass marks the passes);
 //   3. the time from a controller change to the host window's WM_KEYDOWN, beside the
 //      time the platform takes to bring the host's own SendInput to its window;
-//   4. the polling thread's CPU time at 16 ms.
+//   4. the polling thread's CPU time at 16 ms;
+//   5. Stop with a key held and a low-level keyboard hook on the host's thread,
+//      beside Stop with nothing held, and whether the hook saw each release.
 //
 //   zorvelix_measure.exe [--quick]     (needs zvjoy.dll beside it)
 #include <windows.h>
@@ -91,6 +93,7 @@ class Bench {
   void Period(int seconds);
   void InputLatency(int rounds);
   void Cpu(int seconds);
+  void StopUnderHook(int rounds);
 
  private:
   bool WriteTable(int32_t pollInterval);
@@ -298,6 +301,54 @@ void Bench::Cpu(int seconds) {
               process * 100 / wall);
 }
 
+int hookedReleases = 0;
+
+LRESULT CALLBACK CountReleases(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HC_ACTION && (reinterpret_cast<const KBDLLHOOKSTRUCT*>(lParam)->flags & LLKHF_UP)) ++hookedReleases;
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+void Bench::StopUnderHook(int rounds) {
+  WriteTable(16);
+  Create();
+  HHOOK hook = SetWindowsHookExW(WH_KEYBOARD_LL, CountReleases, GetModuleHandleW(nullptr), 0);
+  if (!hook) {
+    std::printf("Stop under a low-level keyboard hook: the hook cannot be installed\n");
+    return;
+  }
+  std::vector<double> idle, held;
+  int seen = 0;
+  for (int i = 0; i < rounds; ++i) {
+    for (int holding = 0; holding < 2; ++holding) {
+      window.KeepForeground();
+      if (!unit->Start(window.Handle())) {
+        std::printf("  Start failed\n");
+        UnhookWindowsHookEx(hook);
+        return;
+      }
+      window.Take();
+      if (holding) {
+        pad.SetButton(device, 0, true);
+        window.WaitFor([&] { return window.Count(WM_KEYDOWN, VK_RETURN) > 0; }, 1000);
+      } else {
+        window.PumpFor(40);
+      }
+      int before = hookedReleases;
+      double t0 = CounterMs();
+      unit->Stop();
+      (holding ? held : idle).push_back(CounterMs() - t0);
+      if (holding) seen += hookedReleases > before;
+      pad.SetButton(device, 0, false);
+      window.PumpFor(20);
+    }
+  }
+  UnhookWindowsHookEx(hook);
+  std::printf("Stop with a low-level keyboard hook on the host's thread (the hook's timeout is 2000 ms under Wine)\n");
+  Print("Stop, nothing held", Summarise(idle));
+  Print("Stop, Enter held", Summarise(held));
+  std::printf("  the hook saw the release in %d of %d Stops with Enter held\n", seen, rounds);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -312,6 +363,7 @@ int main(int argc, char** argv) {
   bench.Period(quick ? 3 : 20);
   bench.InputLatency(quick ? 30 : 300);
   bench.Cpu(quick ? 5 : 30);
+  bench.StopUnderHook(quick ? 5 : 20);
   bench.Close();
   return 0;
 }
