@@ -1,16 +1,22 @@
-// Library-wide objects: set up when the library is loaded, before any export can
-// run, and released in reverse order when it is unloaded.
-#include "base/HCPrivateHeap.h"
+#include "base/LibraryObjects.h"
 
 HCPrivateHeap stringHeap;
+HCPrivateHeap spareHeaps[2];
+ATOM wndPropAtom = 0;
 
 namespace {
+const int kHeapPages = 32;
+}
 
-struct LibraryObjects {
-  LibraryObjects() { stringHeap.Create(32); }
-  ~LibraryObjects() { stringHeap.Destroy(); }
-};
+void LoadLibraryObjects() {
+  wndPropAtom = GlobalAddAtomW(L"WNDPROP");
+  stringHeap.Create(kHeapPages);
+  for (HCPrivateHeap& heap : spareHeaps) heap.Create(kHeapPages);
+}
 
-LibraryObjects libraryObjects;
-
-}  // namespace
+void UnloadLibraryObjects() {
+  for (int i = 1; i >= 0; --i) spareHeaps[i].Destroy();
+  stringHeap.Destroy();
+  if (wndPropAtom) GlobalDeleteAtom(wndPropAtom);
+  wndPropAtom = 0;
+}

@@ -2,6 +2,8 @@
 #include <windows.h>
 #include <mmsystem.h>
 
+#include <cstring>
+
 #include "input/HCJoystick.h"
 
 const HCJoystick::TransitionHandler HCJoystick::kTransitionRows[TR_COUNT] = {
@@ -16,6 +18,16 @@ const HCJoystick::TransitionHandler HCJoystick::kModeRows[MODE_COUNT] = {
     &HCJoystick::ModeAutoRelease,  // MODE_AUTORELEASE
     &HCJoystick::ModeAutoRepeat,   // MODE_AUTOREPEAT
 };
+
+// passHandlers, the one table DispatchNormal reads, is made from the two above: row =
+// transition, column = timing mode. The held row is the mode handlers, the choice OnHeld
+// makes, made here once; every other row is its transition handler under every mode.
+void HCJoystick::FillTransitionTables() {
+  std::memcpy(transitionHandlers, kTransitionRows, sizeof transitionHandlers);
+  std::memcpy(modeHandlers, kModeRows, sizeof modeHandlers);
+  for (int t = 0; t < TR_COUNT; ++t)
+    for (int m = 0; m < MODE_COUNT; ++m) passHandlers[t][m] = t == TR_HELD ? modeHandlers[m] : transitionHandlers[t];
+}
 
 namespace {
 
@@ -72,6 +84,7 @@ int HCJoystick::OnReleased(MappingEntry* entry, int* event) {
   return !released;
 }
 
+// The held row of transitionHandlers; dispatch gets its choice from passHandlers' held row.
 int HCJoystick::OnHeld(MappingEntry* entry, int* event) { return (this->*modeHandlers[entry->mode])(entry, event); }
 
 // Rapid fire; a held input whose press was never seen gets none.

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "base/HCComPtr.h"
+
 int32_t AxisMidpoint(int32_t a, int32_t b) {
   return static_cast<int32_t>((static_cast<int64_t>(a) + b) / 2);
 }
@@ -27,19 +29,14 @@ HCDXInput::~HCDXInput() {
 void HCDXInput::ClearConnection(DeviceConnection& record) { std::memset(&record, 0, sizeof record); }
 
 int HCDXInput::OpenController(HINSTANCE module, HWND window) {
-  DeviceConnection local;
-  ClearConnection(local);
-  if (!CreateDirectInput(local, module)) return 0;
-  if (!OpenDevice(local, window)) {
-    ReleaseConnection(local);
-    return 0;
-  }
+  PendingConnection local;
+  if (!CreateDirectInput(local.record, module) || !OpenDevice(local.record, window)) return 0;
   DeviceConnection previous;
   {
     HCLockGuard guard(lock);
     pollStep = &HCDXInput::PollDevice;
     previous = connection;
-    connection = local;
+    connection = local.Detach();
     OnConnectionReplaced();
   }
   // No pass can reach the previous device any more.
@@ -50,13 +47,8 @@ int HCDXInput::OpenController(HINSTANCE module, HWND window) {
 int HCDXInput::CreateDirectInput(DeviceConnection& record, HINSTANCE module) {
   void* object = nullptr;
   if (CoCreateInstance(CLSID_DirectInput8, nullptr, CLSCTX_ALL, IID_IDirectInput8W, &object) < 0) return 0;
-  IDirectInput8W* directInput = static_cast<IDirectInput8W*>(object);
-  if (directInput->Initialize(module, 0x0800) < 0) {
-    directInput->Release();
-    return 0;
-  }
-  record.directInput = directInput;
-  return 1;
+  record.directInput = static_cast<IDirectInput8W*>(object);
+  return record.directInput->Initialize(module, 0x0800) >= 0;
 }
 
 int HCDXInput::OpenDevice(DeviceConnection& record, HWND window) {
@@ -72,17 +64,14 @@ int HCDXInput::OpenDevice(DeviceConnection& record, HWND window) {
 
 BOOL CALLBACK HCDXInput::EnumDeviceProc(LPCDIDEVICEINSTANCEW instance, LPVOID ref) {
   DeviceConnection& record = *static_cast<DeviceConnection*>(ref);
-  IDirectInputDevice8W* device = nullptr;
-  if (record.directInput->CreateDevice(instance->guidInstance, &device, nullptr) != DI_OK || !device)
+  HCComPtr<IDirectInputDevice8W> device;
+  if (record.directInput->CreateDevice(instance->guidInstance, device.Out(), nullptr) != DI_OK || !device.Get())
     return DIENUM_CONTINUE;
   DIDEVCAPS caps;
   std::memset(&caps, 0, sizeof caps);
   caps.dwSize = sizeof caps;
-  if (device->GetCapabilities(&caps) != DI_OK) {
-    device->Release();
-    return DIENUM_CONTINUE;
-  }
-  record.device = device;
+  if (device->GetCapabilities(&caps) != DI_OK) return DIENUM_CONTINUE;
+  record.device = device.Detach();
   record.caps = caps;
   return DIENUM_STOP;
 }

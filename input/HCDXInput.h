@@ -48,6 +48,21 @@ class HCDXInput {
   // Called under the engine lock right after a new connection was swapped in.
   virtual void OnConnectionReplaced() {}
 
+  // A connection while it is built: what it holds is released unless handed over.
+  class PendingConnection {
+   public:
+    PendingConnection() { ClearConnection(record); }
+    ~PendingConnection() { ReleaseConnection(record); }
+    PendingConnection(const PendingConnection&) = delete;
+    PendingConnection& operator=(const PendingConnection&) = delete;
+    DeviceConnection Detach() {
+      DeviceConnection built = record;
+      ClearConnection(record);
+      return built;
+    }
+    DeviceConnection record;
+  };
+
   static void ClearConnection(DeviceConnection& record);
   static int CreateDirectInput(DeviceConnection& record, HINSTANCE module);
   static int OpenDevice(DeviceConnection& record, HWND window);

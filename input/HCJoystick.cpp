@@ -7,10 +7,7 @@
 
 HCJoystick::HCJoystick() : configDialog(nullptr) {
   std::memcpy(actionHandlers, kActionRows, sizeof actionHandlers);
-  std::memcpy(transitionHandlers, kTransitionRows, sizeof transitionHandlers);
-  std::memcpy(modeHandlers, kModeRows, sizeof modeHandlers);
-  for (int t = 0; t < TR_COUNT; ++t)
-    for (int m = 0; m < MODE_COUNT; ++m) passHandlers[t][m] = t == TR_HELD ? modeHandlers[m] : transitionHandlers[t];
+  FillTransitionTables();
   dispatch = &HCJoystick::DispatchNormal;
   std::memcpy(mouseRows, kMouseRows, sizeof mouseRows);
   std::memcpy(moveVectors, kMoveVectors, sizeof moveVectors);

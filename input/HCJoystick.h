@@ -21,7 +21,6 @@
 
 #include <cstdint>
 
-#include "engine/ActionTypes.h"
 #include "engine/EngineEvents.h"
 #include "engine/HCInputSender.h"
 #include "input/HCDXInput.h"
@@ -84,6 +83,9 @@ class HCJoystick : public HCDXInput {
   int CentreOnScreen();
   int CentreOnWindow();
 
+  // The constructor's fill of transitionHandlers, modeHandlers and passHandlers.
+  void FillTransitionTables();
+
   // Rows the constructor copies into the tables below.
   static const ActionHandler kActionRows[ACT_COUNT];
   static const TransitionHandler kTransitionRows[TR_COUNT];
@@ -103,8 +105,8 @@ class HCJoystick : public HCDXInput {
   ActionHandler actionHandlers[ACT_COUNT];
   TransitionHandler transitionHandlers[TR_COUNT];
   TransitionHandler modeHandlers[MODE_COUNT];
-  // The transition table with its held row spread over the timing modes (OnHeld's
-  // choice made once, here): one handler call per entry and pass.
+  // What a pass runs per transition and timing mode, one call per entry: made from the
+  // two tables above by FillTransitionTables; the only one DispatchNormal reads.
   TransitionHandler passHandlers[TR_COUNT][MODE_COUNT];
 
   DWORD passTime;           // the clock as the current dispatch pass began

@@ -48,6 +48,22 @@ int ReplaceTarget(const WCHAR* path, const WCHAR* temp, DWORD attributes) {
   return MoveFileExW(temp, path, MOVEFILE_WRITE_THROUGH);
 }
 
+// The first entries of a fresh table; the others do nothing.
+struct DefaultAction {
+  int32_t type;
+  int32_t keyCode;
+};
+const DefaultAction kDefaultActions[] = {
+    {ACT_KEY, VK_LEFT},     // stick left
+    {ACT_KEY, VK_RIGHT},    // stick right
+    {ACT_KEY, VK_UP},       // stick up
+    {ACT_KEY, VK_DOWN},     // stick down
+    {ACT_KEY, VK_RETURN},   // button 0
+    {ACT_MOUSE_LEFT, 0},    // button 1
+    {ACT_MOUSE_RIGHT, 0},   // button 2
+};
+const int kDefaultActionCount = sizeof kDefaultActions / sizeof kDefaultActions[0];
+
 }  // namespace
 
 void HCZorvelInfo::SetDefault() {
@@ -60,15 +76,10 @@ void HCZorvelInfo::SetDefault() {
     e.releaseTime = 1000;
     e.rapidInterval = 0;
   }
-  static const int32_t kStickKeys[4] = {37, 39, 38, 40};  // VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN
-  for (int i = 0; i < 4; ++i) {
-    table.entries[i].type = 1;
-    table.entries[i].keyCode = kStickKeys[i];
+  for (int i = 0; i < kDefaultActionCount; ++i) {
+    table.entries[i].type = kDefaultActions[i].type;
+    table.entries[i].keyCode = kDefaultActions[i].keyCode;
   }
-  table.entries[4].type = 1;  // button 0: VK_RETURN
-  table.entries[4].keyCode = 13;
-  table.entries[5].type = 2;  // button 1: left mouse button
-  table.entries[6].type = 3;  // button 2: right mouse button
 }
 
 void HCZorvelInfo::ClearStamps() {

@@ -5,15 +5,39 @@
 
 const int kInputCount = 20;
 
+// MappingEntry::type: what the entry's input does.
+enum ActionType {
+  ACT_NONE = 0,
+  ACT_KEY = 1,
+  ACT_MOUSE_LEFT = 2,
+  ACT_MOUSE_RIGHT = 3,
+  ACT_MOUSE_MIDDLE = 4,
+  ACT_WHEEL_UP = 5,
+  ACT_WHEEL_DOWN = 6,
+  ACT_CURSOR_LEFT = 7,
+  ACT_CURSOR_RIGHT = 8,
+  ACT_CURSOR_UP = 9,
+  ACT_CURSOR_DOWN = 10,
+  ACT_SPEED_UP = 11,
+  ACT_SPEED_DOWN = 12,
+  ACT_CURSOR_POS = 13,
+  ACT_SCREEN_CENTRE = 14,
+  ACT_WINDOW_CENTRE = 15,
+  ACT_COUNT = 16
+};
+
+// MappingEntry::mode: what happens while the input stays down.
+enum TimingMode { MODE_NONE = 0, MODE_AUTORELEASE = 1, MODE_AUTOREPEAT = 2, MODE_COUNT = 3 };
+
 // One input's mapping. The first ten fields are settings, the last three the
 // engine's runtime stamps (timeGetTime readings, 0 = not set).
 struct MappingEntry {
-  int32_t type;
+  int32_t type;     // ActionType
   int32_t keyCode;  // only the low byte is a key; the rest travels as found
   int32_t moveAmount;
   int32_t posX;
   int32_t posY;
-  int32_t mode;
+  int32_t mode;  // TimingMode
   int32_t pressTime;
   int32_t releaseTime;
   int32_t rapidFire;

@@ -159,7 +159,7 @@ DWORD HCZorvelUnit::PollLoop() {
   HCPollTimer timer;
   timer.Open();
   // A key's scan code comes from MapVirtualKeyW, whose first call on a thread sets up
-  // the thread's keyboard layout (some 15 ms under Wine): done here, not in the first press.
+  // the thread's keyboard layout: done here, so that the first press is not late.
   MapVirtualKeyW(VK_RETURN, MAPVK_VK_TO_VSC);
   for (;;) {
     DWORD period;

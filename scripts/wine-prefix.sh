@@ -8,6 +8,8 @@
 #   itself is left as it is.
 # - A crashing program prints Wine's backtrace and ends, instead of waiting on
 #   the debugger's crash dialog, so a crash fails the run rather than hanging it.
+# - Windows are not left to a window manager: Xvfb has none, and Wine waits 2 s for
+#   one on every window it hides or destroys.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 export WINEPREFIX="${WINEPREFIX:-$root/build/wineprefix}"
@@ -18,7 +20,7 @@ dll="$root/build/win32/zvjoy.dll"
 stamp="$WINEPREFIX/zvjoy-prefix.stamp"
 # A new Wine brings the prefix up to date on its first start, rewriting the
 # registrations: then this is done again, after that update.
-want="$dll $(wine --version)"
+want="$dll $(wine --version) unmanaged"
 [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$want" ] && exit 0
 
 key='HKLM\Software\Classes\CLSID\{25E609E4-B259-11CF-BFC7-444553540000}\InprocServer32'
@@ -26,6 +28,7 @@ server=$(winepath -w "$dll")
 wine reg add "$key" /ve /d "$server" /f >/dev/null
 wine reg add "$key" /v ThreadingModel /d Both /f >/dev/null
 wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null
 # The registry is on disk once the server has gone; the next run starts its own.
 wineserver -w
 echo "$want" >"$stamp"

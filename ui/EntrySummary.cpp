@@ -1,7 +1,7 @@
 #include "ui/EntrySummary.h"
 
 #include "base/Text.h"
-#include "engine/ActionTypes.h"
+#include "ui/ActionNames.h"
 #include "ui/KeyNames.h"
 
 namespace {

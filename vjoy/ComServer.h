@@ -1,5 +1,6 @@
-// zvjoy.dll: a DirectInput 8 COM server whose game controllers are the virtual
-// ones of VirtualControllers.h. The objects are thin: they check the arguments a
+// A DirectInput 8 COM server whose game controllers are the virtual ones of
+// VirtualControllers.h: zvjoy.dll under Wine, and natively the in-process server the
+// stand-in's CoCreateInstance finds. The objects are thin: they check the arguments a
 // real DirectInput checks, then ask the model for the result, so a test decides
 // what the plug-in sees.
 #pragma once

@@ -1,5 +1,7 @@
 #include "vjoy/VirtualControllers.h"
 
+#include <windows.h>
+
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -36,22 +38,7 @@ void WithDevice(int device, Change change) {
   if (Device* d = Find(m, device)) change(*d);
 }
 
-uint32_t CurrentThread();
-
 }  // namespace
-
-#ifdef _WIN32
-#include <windows.h>
-namespace {
-uint32_t CurrentThread() { return GetCurrentThreadId(); }
-}  // namespace
-#else
-#include <functional>
-#include <thread>
-namespace {
-uint32_t CurrentThread() { return static_cast<uint32_t>(std::hash<std::thread::id>()(std::this_thread::get_id())); }
-}  // namespace
-#endif
 
 VJ_API void VjReset() {
   Model& m = model();
@@ -148,7 +135,7 @@ VJ_API int32_t VjDeviceCall(int device, int op, VjState* out) {
   if (!d || op < 0 || op >= VJ_OP_COUNT) return static_cast<int32_t>(0x80004005u);  // E_FAIL
   ++d->info.calls[op];
   int32_t result = d->info.result[op];
-  if (op == VJ_POLL || op == VJ_GET_STATE) d->info.pollThreadId = CurrentThread();
+  if (op == VJ_POLL || op == VJ_GET_STATE) d->info.pollThreadId = GetCurrentThreadId();
   if (op == VJ_ACQUIRE && result >= 0) d->info.acquired = 1;
   if (op == VJ_UNACQUIRE) d->info.acquired = 0;
   if (op == VJ_GET_STATE && result == 0 && out) *out = d->state;

@@ -1,8 +1,8 @@
-// Scripting model of virtual game controllers, shared by the native stand-in's
-// DirectInput and by the Wine lane's DirectInput COM server (zvjoy.dll). Tests
-// decide what each controller answers; the COM objects on either side are thin
-// wrappers that ask this model for every result. Thread-safe: a polling thread
-// reads while the test thread scripts.
+// Scripting model of virtual game controllers, behind the DirectInput 8 objects of
+// ComServer.h: zvjoy.dll under Wine, linked into the stand-in natively. Tests decide
+// what each controller answers; the COM objects are thin wrappers that ask this
+// model for every result. Thread-safe: a polling thread reads while the test thread
+// scripts.
 #pragma once
 
 #include <stdint.h>

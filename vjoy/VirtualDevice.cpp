@@ -59,7 +59,7 @@ void DescribeButton(int button, DIDEVICEOBJECTINSTANCEW* out) {
   out->guidType = GUID_Button;
   out->dwOfs = DIJOFS_BUTTON(button);
   out->dwType = ButtonType(button);
-  _snwprintf(out->tszName, MAX_PATH - 1, L"Button %d", button);
+  swprintf(out->tszName, MAX_PATH - 1, L"Button %d", button);
   out->wUsagePage = 0x09;  // HID buttons, numbered from 1
   out->wUsage = static_cast<WORD>(button + 1);
 }

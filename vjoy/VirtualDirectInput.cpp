@@ -30,8 +30,8 @@ void DescribeDevice(int device, DIDEVICEINSTANCEW* out) {
   out->guidInstance = InstanceGuid(device);
   out->guidProduct = kProductGuid;
   out->dwDevType = kGamepadType;
-  _snwprintf(out->tszInstanceName, MAX_PATH - 1, L"zvjoy virtual controller %d", device + 1);
-  _snwprintf(out->tszProductName, MAX_PATH - 1, L"zvjoy virtual controller");
+  swprintf(out->tszInstanceName, MAX_PATH - 1, L"zvjoy virtual controller %d", device + 1);
+  swprintf(out->tszProductName, MAX_PATH - 1, L"zvjoy virtual controller");
   out->wUsagePage = 0x01;  // HID generic desktop
   out->wUsage = 0x05;      // game pad
 }

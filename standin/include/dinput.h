@@ -1,6 +1,6 @@
 // Stand-in for the DirectInput 8 subset the core calls. The interfaces keep the
-// platform's order of methods; the objects behind them (standin/src/dinput.cpp)
-// answer every call from the virtual controller model (vjoy/VirtualControllers.h).
+// platform's order of methods; the objects behind them are the virtual controller's
+// DirectInput (vjoy/), the same ones zvjoy.dll serves under Wine.
 #pragma once
 #include <objbase.h>
 #include <windows.h>
@@ -20,6 +20,12 @@
 #define DIERR_UNSUPPORTED E_NOTIMPL
 #define DIERR_DEVICENOTREG REGDB_E_CLASSNOTREG
 #define DIERR_OBJECTNOTFOUND ((HRESULT)0x80070002L)
+#define DIERR_ACQUIRED ((HRESULT)0x800700AAL)
+#define DIERR_GENERIC E_FAIL
+#define DIERR_NOAGGREGATION CLASS_E_NOAGGREGATION
+#define DIERR_OUTOFMEMORY E_OUTOFMEMORY
+#define DIERR_OLDDIRECTINPUTVERSION ((HRESULT)0x8007047EL)
+#define DIERR_BETADIRECTINPUTVERSION ((HRESULT)0x80070481L)
 
 #define DIENUM_STOP 0
 #define DIENUM_CONTINUE 1
@@ -32,6 +38,10 @@
 
 #define DIEDFL_ALLDEVICES 0x00000000
 #define DIEDFL_ATTACHEDONLY 0x00000001
+#define DIEDFL_FORCEFEEDBACK 0x00000100
+#define DIEDFL_INCLUDEALIASES 0x00010000
+#define DIEDFL_INCLUDEPHANTOMS 0x00020000
+#define DIEDFL_INCLUDEHIDDEN 0x00040000
 
 #define DIDFT_ALL 0x00000000
 #define DIDFT_RELAXIS 0x00000001
@@ -43,6 +53,9 @@
 #define DIDFT_POV 0x00000010
 #define DIDFT_MAKEINSTANCE(n) ((DWORD)(WORD)(n) << 8)
 #define DIDFT_GETINSTANCE(n) ((WORD)((n) >> 8))
+#define DIDFT_GETTYPE(n) ((BYTE)(n))
+
+#define DIDOI_ASPECTPOSITION 0x00000100
 
 #define DIPH_DEVICE 0
 #define DIPH_BYOFFSET 1
@@ -52,11 +65,16 @@
 #define DISCL_NONEXCLUSIVE 0x00000002
 #define DISCL_FOREGROUND 0x00000004
 #define DISCL_BACKGROUND 0x00000008
+#define DISCL_NOWINKEY 0x00000010
 
 #define DIDF_ABSAXIS 0x00000001
 
+#define DI8DEVTYPE_DEVICE 0x11
 #define DI8DEVTYPE_JOYSTICK 0x14
 #define DI8DEVTYPE_GAMEPAD 0x15
+#define DI8DEVTYPE_SUPPLEMENTAL 0x1C
+#define DI8DEVTYPEGAMEPAD_STANDARD 2
+#define GET_DIDEVICE_TYPE(devType) ((BYTE)(devType))
 #define DIDC_ATTACHED 0x00000001
 
 // Properties are named by small numbers cast to a GUID reference, as the platform does.
@@ -143,6 +161,14 @@ struct DIJOYSTATE {
 typedef DIJOYSTATE* LPDIJOYSTATE;
 static_assert(sizeof(DIJOYSTATE) == 80, "DIJOYSTATE layout");
 
+#define DIJOFS_X 0
+#define DIJOFS_Y 4
+#define DIJOFS_Z 8
+#define DIJOFS_RX 12
+#define DIJOFS_RY 16
+#define DIJOFS_RZ 20
+#define DIJOFS_BUTTON(n) (48 + (n))
+
 struct DIOBJECTDATAFORMAT {
   const GUID* pguid;
   DWORD dwOfs;
@@ -171,10 +197,43 @@ typedef BOOL(CALLBACK* LPDIENUMDEVICEOBJECTSCALLBACKW)(LPCDIDEVICEOBJECTINSTANCE
 extern const GUID CLSID_DirectInput8;
 extern const GUID IID_IDirectInput8W;
 extern const GUID IID_IDirectInputDevice8W;
+extern const GUID IID_IDirectInput8A;
 extern const GUID GUID_XAxis;
 extern const GUID GUID_YAxis;
+extern const GUID GUID_ZAxis;
+extern const GUID GUID_RxAxis;
+extern const GUID GUID_RyAxis;
+extern const GUID GUID_RzAxis;
+extern const GUID GUID_Button;
 
-// Methods the core never calls take untyped pointers here; their places keep the order.
+// What only methods the core never calls take: declared, never defined.
+struct DIDEVICEOBJECTDATA;
+typedef DIDEVICEOBJECTDATA* LPDIDEVICEOBJECTDATA;
+typedef const DIDEVICEOBJECTDATA* LPCDIDEVICEOBJECTDATA;
+struct DIEFFECT;
+typedef const DIEFFECT* LPCDIEFFECT;
+struct IDirectInputEffect;
+typedef IDirectInputEffect* LPDIRECTINPUTEFFECT;
+struct DIEFFECTINFOW;
+typedef DIEFFECTINFOW* LPDIEFFECTINFOW;
+struct DIEFFESCAPE;
+typedef DIEFFESCAPE* LPDIEFFESCAPE;
+struct DIFILEEFFECT;
+typedef DIFILEEFFECT* LPDIFILEEFFECT;
+struct DIACTIONFORMATW;
+typedef DIACTIONFORMATW* LPDIACTIONFORMATW;
+struct DIDEVICEIMAGEINFOHEADERW;
+typedef DIDEVICEIMAGEINFOHEADERW* LPDIDEVICEIMAGEINFOHEADERW;
+struct DICONFIGUREDEVICESPARAMSW;
+typedef DICONFIGUREDEVICESPARAMSW* LPDICONFIGUREDEVICESPARAMSW;
+struct IDirectInputDevice8W;
+typedef BOOL(CALLBACK* LPDIENUMEFFECTSCALLBACKW)(const DIEFFECTINFOW* info, LPVOID ref);
+typedef BOOL(CALLBACK* LPDIENUMCREATEDEFFECTOBJECTSCALLBACK)(LPDIRECTINPUTEFFECT effect, LPVOID ref);
+typedef BOOL(CALLBACK* LPDIENUMEFFECTSINFILECALLBACK)(const DIFILEEFFECT* effect, LPVOID ref);
+typedef BOOL(CALLBACK* LPDIENUMDEVICESBYSEMANTICSCBW)(LPCDIDEVICEINSTANCEW instance, IDirectInputDevice8W* device,
+                                                       DWORD flags, DWORD remaining, LPVOID ref);
+typedef BOOL(CALLBACK* LPDICONFIGUREDEVICESCALLBACK)(IUnknown* target, LPVOID ref);
+
 struct IDirectInputDevice8W : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE GetCapabilities(LPDIDEVCAPS caps) = 0;
   virtual HRESULT STDMETHODCALLTYPE EnumObjects(LPDIENUMDEVICEOBJECTSCALLBACKW callback, LPVOID ref,
@@ -184,7 +243,7 @@ struct IDirectInputDevice8W : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE Acquire() = 0;
   virtual HRESULT STDMETHODCALLTYPE Unacquire() = 0;
   virtual HRESULT STDMETHODCALLTYPE GetDeviceState(DWORD size, LPVOID data) = 0;
-  virtual HRESULT STDMETHODCALLTYPE GetDeviceData(DWORD size, LPVOID data, LPDWORD count, DWORD flags) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetDeviceData(DWORD size, LPDIDEVICEOBJECTDATA data, LPDWORD count, DWORD flags) = 0;
   virtual HRESULT STDMETHODCALLTYPE SetDataFormat(LPCDIDATAFORMAT format) = 0;
   virtual HRESULT STDMETHODCALLTYPE SetEventNotification(HANDLE event) = 0;
   virtual HRESULT STDMETHODCALLTYPE SetCooperativeLevel(HWND window, DWORD flags) = 0;
@@ -192,20 +251,22 @@ struct IDirectInputDevice8W : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE GetDeviceInfo(LPDIDEVICEINSTANCEW instance) = 0;
   virtual HRESULT STDMETHODCALLTYPE RunControlPanel(HWND owner, DWORD flags) = 0;
   virtual HRESULT STDMETHODCALLTYPE Initialize(HINSTANCE module, DWORD version, REFGUID guid) = 0;
-  virtual HRESULT STDMETHODCALLTYPE CreateEffect(REFGUID guid, LPCVOID effect, LPVOID* out, LPUNKNOWN outer) = 0;
-  virtual HRESULT STDMETHODCALLTYPE EnumEffects(LPVOID callback, LPVOID ref, DWORD type) = 0;
-  virtual HRESULT STDMETHODCALLTYPE GetEffectInfo(LPVOID info, REFGUID guid) = 0;
+  virtual HRESULT STDMETHODCALLTYPE CreateEffect(REFGUID guid, LPCDIEFFECT effect, LPDIRECTINPUTEFFECT* out, LPUNKNOWN outer) = 0;
+  virtual HRESULT STDMETHODCALLTYPE EnumEffects(LPDIENUMEFFECTSCALLBACKW callback, LPVOID ref, DWORD type) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetEffectInfo(LPDIEFFECTINFOW info, REFGUID guid) = 0;
   virtual HRESULT STDMETHODCALLTYPE GetForceFeedbackState(LPDWORD out) = 0;
   virtual HRESULT STDMETHODCALLTYPE SendForceFeedbackCommand(DWORD flags) = 0;
-  virtual HRESULT STDMETHODCALLTYPE EnumCreatedEffectObjects(LPVOID callback, LPVOID ref, DWORD flags) = 0;
-  virtual HRESULT STDMETHODCALLTYPE Escape(LPVOID escape) = 0;
+  virtual HRESULT STDMETHODCALLTYPE EnumCreatedEffectObjects(LPDIENUMCREATEDEFFECTOBJECTSCALLBACK callback, LPVOID ref,
+                                                             DWORD flags) = 0;
+  virtual HRESULT STDMETHODCALLTYPE Escape(LPDIEFFESCAPE escape) = 0;
   virtual HRESULT STDMETHODCALLTYPE Poll() = 0;
-  virtual HRESULT STDMETHODCALLTYPE SendDeviceData(DWORD size, LPCVOID data, LPDWORD count, DWORD flags) = 0;
-  virtual HRESULT STDMETHODCALLTYPE EnumEffectsInFile(LPCWSTR file, LPVOID callback, LPVOID ref, DWORD flags) = 0;
-  virtual HRESULT STDMETHODCALLTYPE WriteEffectToFile(LPCWSTR file, DWORD count, LPVOID effects, DWORD flags) = 0;
-  virtual HRESULT STDMETHODCALLTYPE BuildActionMap(LPVOID format, LPCWSTR user, DWORD flags) = 0;
-  virtual HRESULT STDMETHODCALLTYPE SetActionMap(LPVOID format, LPCWSTR user, DWORD flags) = 0;
-  virtual HRESULT STDMETHODCALLTYPE GetImageInfo(LPVOID header) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SendDeviceData(DWORD size, LPCDIDEVICEOBJECTDATA data, LPDWORD count, DWORD flags) = 0;
+  virtual HRESULT STDMETHODCALLTYPE EnumEffectsInFile(LPCWSTR file, LPDIENUMEFFECTSINFILECALLBACK callback, LPVOID ref,
+                                                      DWORD flags) = 0;
+  virtual HRESULT STDMETHODCALLTYPE WriteEffectToFile(LPCWSTR file, DWORD count, LPDIFILEEFFECT effects, DWORD flags) = 0;
+  virtual HRESULT STDMETHODCALLTYPE BuildActionMap(LPDIACTIONFORMATW format, LPCWSTR user, DWORD flags) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetActionMap(LPDIACTIONFORMATW format, LPCWSTR user, DWORD flags) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetImageInfo(LPDIDEVICEIMAGEINFOHEADERW header) = 0;
 };
 typedef IDirectInputDevice8W* LPDIRECTINPUTDEVICE8W;
 
@@ -218,8 +279,14 @@ struct IDirectInput8W : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE RunControlPanel(HWND owner, DWORD flags) = 0;
   virtual HRESULT STDMETHODCALLTYPE Initialize(HINSTANCE module, DWORD version) = 0;
   virtual HRESULT STDMETHODCALLTYPE FindDevice(REFGUID deviceClass, LPCWSTR name, LPGUID instance) = 0;
-  virtual HRESULT STDMETHODCALLTYPE EnumDevicesBySemantics(LPCWSTR user, LPVOID format, LPVOID callback,
-                                                           LPVOID ref, DWORD flags) = 0;
-  virtual HRESULT STDMETHODCALLTYPE ConfigureDevices(LPVOID callback, LPVOID params, DWORD flags, LPVOID ref) = 0;
+  virtual HRESULT STDMETHODCALLTYPE EnumDevicesBySemantics(LPCWSTR user, LPDIACTIONFORMATW format,
+                                                           LPDIENUMDEVICESBYSEMANTICSCBW callback, LPVOID ref,
+                                                           DWORD flags) = 0;
+  virtual HRESULT STDMETHODCALLTYPE ConfigureDevices(LPDICONFIGUREDEVICESCALLBACK callback, LPDICONFIGUREDEVICESPARAMSW params,
+                                                     DWORD flags, LPVOID ref) = 0;
 };
 typedef IDirectInput8W* LPDIRECTINPUT8W;
+
+// The way in without COM: one object, already initialised.
+extern "C" HRESULT WINAPI DirectInput8Create(HINSTANCE module, DWORD version, REFIID iid, LPVOID* object,
+                                             LPUNKNOWN outer);

@@ -1,5 +1,5 @@
 // Stand-in for the COM basics the core calls: GUIDs, IUnknown, apartment
-// initialisation per thread and CoCreateInstance of the classes the stand-in knows.
+// initialisation per thread, class factories and CoCreateInstance.
 #pragma once
 #include <windows.h>
 
@@ -22,6 +22,8 @@ inline bool IsEqualGUID(REFGUID a, REFGUID b) {
     if (a.Data4[i] != b.Data4[i]) return false;
   return true;
 }
+inline bool IsEqualIID(REFIID a, REFIID b) { return IsEqualGUID(a, b); }
+inline bool IsEqualCLSID(REFCLSID a, REFCLSID b) { return IsEqualGUID(a, b); }
 inline bool operator==(REFGUID a, REFGUID b) { return IsEqualGUID(a, b); }
 inline bool operator!=(REFGUID a, REFGUID b) { return !IsEqualGUID(a, b); }
 
@@ -32,7 +34,17 @@ struct IUnknown {
 };
 typedef IUnknown* LPUNKNOWN;
 
+#define STDMETHODIMP HRESULT STDMETHODCALLTYPE
+#define STDMETHODIMP_(type) type STDMETHODCALLTYPE
+#define STDAPI extern "C" HRESULT STDAPICALLTYPE
+
+struct IClassFactory : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** object) = 0;
+  virtual HRESULT STDMETHODCALLTYPE LockServer(BOOL lock) = 0;
+};
+
 extern const IID IID_IUnknown;
+extern const IID IID_IClassFactory;
 
 #define CLSCTX_INPROC_SERVER 0x1
 #define CLSCTX_INPROC_HANDLER 0x2
@@ -46,6 +58,7 @@ extern const IID IID_IUnknown;
 #define REGDB_E_CLASSNOTREG ((HRESULT)0x80040154L)
 #define CO_E_NOTINITIALIZED ((HRESULT)0x800401F0L)
 #define CLASS_E_NOAGGREGATION ((HRESULT)0x80040110L)
+#define CLASS_E_CLASSNOTAVAILABLE ((HRESULT)0x80040111L)
 #define E_POINTER ((HRESULT)0x80004003L)
 #define E_INVALIDARG ((HRESULT)0x80070057L)
 #define E_NOTIMPL ((HRESULT)0x80004001L)
@@ -56,4 +69,10 @@ extern const IID IID_IUnknown;
 HRESULT WINAPI CoInitialize(LPVOID reserved);
 HRESULT WINAPI CoInitializeEx(LPVOID reserved, DWORD model);
 void WINAPI CoUninitialize();
+// Classes are served by the in-process servers linked into the program, found through
+// their DllGetClassObject as the registry would name them.
 HRESULT WINAPI CoCreateInstance(REFCLSID clsid, LPUNKNOWN outer, DWORD context, REFIID iid, LPVOID* object);
+
+// What an in-process server exports.
+STDAPI DllGetClassObject(REFCLSID clsid, REFIID iid, LPVOID* object);
+STDAPI DllCanUnloadNow();

@@ -6,11 +6,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #define WINAPI
 #define CALLBACK
 #define APIENTRY
 #define STDMETHODCALLTYPE
+#define STDAPICALLTYPE
 #define CONST const
 
 typedef int BOOL;
@@ -153,6 +155,18 @@ HMODULE WINAPI GetModuleHandleW(LPCWSTR name);
 DWORD WINAPI GetCurrentProcessId();
 DWORD WINAPI GetCurrentThreadId();
 
+// Library entry reasons
+#define DLL_PROCESS_DETACH 0
+#define DLL_PROCESS_ATTACH 1
+#define DLL_THREAD_ATTACH 2
+#define DLL_THREAD_DETACH 3
+
+// Global atoms
+#define MAKEINTATOM(i) (reinterpret_cast<LPWSTR>(static_cast<ULONG_PTR>(static_cast<WORD>(i))))
+ATOM WINAPI GlobalAddAtomW(LPCWSTR name);
+ATOM WINAPI GlobalDeleteAtom(ATOM atom);
+ATOM WINAPI GlobalFindAtomW(LPCWSTR name);
+
 // Threads, events, waitable timers and waits
 #define INFINITE 0xFFFFFFFFu
 #define WAIT_OBJECT_0 0x00000000u
@@ -195,6 +209,7 @@ BOOL WINAPI QueryPerformanceCounter(LARGE_INTEGER* counter);
 BOOL WINAPI QueryPerformanceFrequency(LARGE_INTEGER* frequency);
 
 // Memory
+#define ZeroMemory(destination, length) std::memset((destination), 0, (length))
 #define HEAP_NO_SERIALIZE 0x00000001u
 #define HEAP_ZERO_MEMORY 0x00000008u
 
@@ -347,6 +362,15 @@ BOOL WINAPI GetCursorPos(LPPOINT point);
 HWND WINAPI WindowFromPoint(POINT point);
 BOOL WINAPI GetWindowRect(HWND window, LPRECT rect);
 int WINAPI GetSystemMetrics(int index);
+
+// Popup menu alignment
+#define TPM_LEFTALIGN 0x0000
+#define TPM_RIGHTBUTTON 0x0002
+#define TPM_RIGHTALIGN 0x0008
+#define TPM_TOPALIGN 0x0000
+#define TPM_BOTTOMALIGN 0x0020
+#define TPM_NONOTIFY 0x0080
+#define TPM_RETURNCMD 0x0100
 
 // Critical sections: recursive, owned by one thread at a time.
 struct CRITICAL_SECTION {

@@ -29,6 +29,10 @@ struct System {
   long heapAllocBudget = -1;
   std::map<HWND, std::wstring> windows;
   uintptr_t nextWindow = 0x20000;
+  // Global atoms from 0xC000 up, by name (compared exactly), with their references.
+  std::map<std::wstring, std::pair<ATOM, int>> atoms;
+  ATOM nextAtom = 0xC000;
+  bool failAtoms = false;
 };
 
 System& sys() {
@@ -187,6 +191,40 @@ BOOL WINAPI IsWindow(HWND window) {
   return s.windows.count(window) ? TRUE : FALSE;
 }
 
+// ---- Global atoms
+
+ATOM WINAPI GlobalAddAtomW(LPCWSTR name) {
+  System& s = sys();
+  std::lock_guard<std::mutex> g(s.lock);
+  if (!name || !*name || s.failAtoms) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return 0;
+  }
+  auto it = s.atoms.find(name);
+  if (it == s.atoms.end()) it = s.atoms.emplace(name, std::make_pair(s.nextAtom++, 0)).first;
+  ++it->second.second;
+  return it->second.first;
+}
+
+ATOM WINAPI GlobalDeleteAtom(ATOM atom) {
+  System& s = sys();
+  std::lock_guard<std::mutex> g(s.lock);
+  for (auto it = s.atoms.begin(); it != s.atoms.end(); ++it) {
+    if (it->second.first != atom) continue;
+    if (--it->second.second == 0) s.atoms.erase(it);
+    return 0;
+  }
+  SetLastError(ERROR_INVALID_HANDLE);
+  return atom;
+}
+
+ATOM WINAPI GlobalFindAtomW(LPCWSTR name) {
+  System& s = sys();
+  std::lock_guard<std::mutex> g(s.lock);
+  auto it = name ? s.atoms.find(name) : s.atoms.end();
+  return it == s.atoms.end() ? 0 : it->second.first;
+}
+
 // ---- Clock
 
 DWORD WINAPI timeGetTime() { return clockNow.load(std::memory_order_relaxed); }
@@ -199,6 +237,7 @@ void standin_internal::ResetSystem() {
   s.failHeapCreate = false;
   s.heapAllocBudget = -1;
   s.windows.clear();
+  s.failAtoms = false;
   clockNow = 0;
 }
 
@@ -246,6 +285,19 @@ size_t LiveHeapBlocks(HANDLE handle) {
   std::lock_guard<std::mutex> g(s.lock);
   Heap* heap = static_cast<Heap*>(handle);
   return s.heaps.count(heap) ? heap->blocks.size() : 0;
+}
+
+void FailAtoms(bool fail) {
+  System& s = sys();
+  std::lock_guard<std::mutex> g(s.lock);
+  s.failAtoms = fail;
+}
+
+int AtomCount(const std::wstring& name) {
+  System& s = sys();
+  std::lock_guard<std::mutex> g(s.lock);
+  auto it = s.atoms.find(name);
+  return it == s.atoms.end() ? 0 : it->second.second;
 }
 
 HWND CreateTextWindow(const std::wstring& text) {

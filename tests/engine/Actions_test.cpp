@@ -9,8 +9,6 @@
 
 namespace {
 
-const uint32_t kButton0 = 1u << 4;
-const uint32_t kButton1 = 1u << 5;
 const DWORD kMinus120 = static_cast<DWORD>(-120);
 
 class Actions : public JoystickTest {

@@ -8,9 +8,6 @@
 
 namespace {
 
-const uint32_t kButton0 = 1u << 4;
-const int32_t kInputLost = static_cast<int32_t>(0x8007001Eu);
-
 class Dispatch : public JoystickTest {};
 
 TEST_F(Dispatch, EntriesWithoutAValidHandlerAreLeftAlone) {
@@ -60,7 +57,6 @@ TEST_F(Dispatch, EachBitDrivesOnlyItsOwnEntry) {
 TEST_F(Dispatch, AFailedReadChangesNothing) {
   KeyEntry(4, kKeyA);
   KeyEntry(5, kKeyA + 1);
-  const uint32_t kButton1 = 1u << 5;
   WORD scanB = static_cast<WORD>(MapVirtualKeyW(kKeyA + 1, MAPVK_VK_TO_VSC));
   ASSERT_EQ(Pass(kButton0 | kButton1), (Calls{{KeyDown(kKeyA, kScanA)}, {KeyDown(kKeyA + 1, scanB)}}));
   // Button 0 stays down across the failed pass; button 1 is let go during it.

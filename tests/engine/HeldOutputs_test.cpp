@@ -10,9 +10,6 @@
 
 namespace {
 
-const uint32_t kButton0 = 1u << 4;
-const uint32_t kButton1 = 1u << 5;
-const int32_t kInputLost = static_cast<int32_t>(0x8007001Eu);
 const WORD kKeyB = 0x42;
 const WORD kScanB = 0x30;
 

@@ -9,8 +9,6 @@
 
 namespace {
 
-const uint32_t kButton0 = 1u << 4;
-
 struct Step {
   DWORD advance;   // clock moved on before the pass
   bool down;       // the input during the pass

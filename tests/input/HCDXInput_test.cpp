@@ -6,6 +6,7 @@
 #include <string>
 
 #include "input/HCJoystick.h"
+#include "support/JoystickFixture.h"
 #include "support/PlatformHooks.h"
 #include "vjoy/VirtualControllers.h"
 
@@ -13,7 +14,6 @@ namespace {
 
 const int32_t kNoInterface = static_cast<int32_t>(0x80004002u);
 const int32_t kFail = static_cast<int32_t>(0x80004005u);
-const int32_t kInputLost = static_cast<int32_t>(0x8007001Eu);
 
 VjDeviceInfo Info(int device) {
   VjDeviceInfo info;

@@ -15,6 +15,11 @@ typedef std::vector<std::vector<INPUT>> Calls;
 const DWORD kStartTime = 1000;
 const WORD kKeyA = 0x41;  // 'A', scan code 0x1E, not extended
 const WORD kScanA = 0x1E;
+// Input mask bits of buttons 0 and 1 (entries 4 and 5).
+const uint32_t kButton0 = 1u << 4;
+const uint32_t kButton1 = 1u << 5;
+// DIERR_INPUTLOST, as a script result.
+const int32_t kInputLost = static_cast<int32_t>(0x8007001Eu);
 
 // One call of one record.
 inline Calls One(const INPUT& record) { return {{record}}; }

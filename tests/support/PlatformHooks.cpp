@@ -194,6 +194,19 @@ PlatformHooks::~PlatformHooks() {
   recorder().Reset();
 }
 
+ImportHook::ImportHook(const char* dll, const char* name, void* replacement) {
+  slots_ = ImportSlots(dll, name);
+  if (slots_.empty()) ADD_FAILURE() << "the test program does not import " << dll << "!" << name;
+  for (void** slot : slots_) {
+    original_ = *slot;
+    Store(slot, replacement);
+  }
+}
+
+ImportHook::~ImportHook() {
+  for (void** slot : slots_) Store(slot, original_);
+}
+
 void PlatformHooks::SetTime(DWORD milliseconds) { hookedClock = milliseconds; }
 void PlatformHooks::AdvanceTime(DWORD milliseconds) { hookedClock += milliseconds; }
 

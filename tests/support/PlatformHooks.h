@@ -34,6 +34,23 @@ class PlatformHooks {
   void HoldSends(bool hold);
 };
 
+#ifdef _WIN32
+// Points this program's imports of dll!name at `replacement` while it lives; the
+// platform's own function stays callable through original().
+class ImportHook {
+ public:
+  ImportHook(const char* dll, const char* name, void* replacement);
+  ~ImportHook();
+  ImportHook(const ImportHook&) = delete;
+  ImportHook& operator=(const ImportHook&) = delete;
+  void* original() const { return original_; }
+
+ private:
+  std::vector<void**> slots_;
+  void* original_ = nullptr;
+};
+#endif
+
 // Expected records, built field by field with every other byte zero.
 INPUT KeyRecord(WORD vk, WORD scan, DWORD flags);
 INPUT MouseRecord(DWORD flags, LONG dx = 0, LONG dy = 0, DWORD data = 0);

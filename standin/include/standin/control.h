@@ -60,6 +60,10 @@ void FailHeapAllocsAfter(long count);
 int LiveHeapCount();
 size_t LiveHeapBlocks(HANDLE heap);
 
+// ---- Global atoms: GlobalAddAtomW refuses while set (ERROR_NOT_ENOUGH_MEMORY).
+void FailAtoms(bool fail);
+int AtomCount(const std::wstring& name);  // references GlobalAddAtomW holds for the name
+
 // ---- Windows: text-holding windows answering WM_GETTEXTLENGTH, WM_GETTEXT, WM_SETTEXT.
 HWND CreateTextWindow(const std::wstring& text);
 void DestroyTextWindow(HWND window);

@@ -1,5 +1,5 @@
-// The virtual controller's COM server, reached the way the plug-in reaches
-// DirectInput: CoCreateInstance through the prefix's registration.
+// The virtual controller's DirectInput, reached the way the plug-in reaches
+// DirectInput: CoCreateInstance, which finds its class factory on either lane.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/ControllerServer.h"
 #include "vjoy/VirtualControllers.h"
 
 namespace {
@@ -117,16 +118,12 @@ TEST_F(VirtualDirectInput, CoCreateInstanceGivesOurObjectAndReleaseEndsIt) {
   Com<IUnknown> ansi;
   EXPECT_EQ(di_->QueryInterface(IID_IDirectInput8A, reinterpret_cast<void**>(ansi.Out())), E_NOINTERFACE);
   EXPECT_EQ(ansi.p, nullptr);
-  typedef HRESULT(WINAPI * CanUnload)();
-  CanUnload canUnload = reinterpret_cast<CanUnload>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"zvjoy.dll"), "DllCanUnloadNow")));
-  ASSERT_NE(canUnload, nullptr);
   di_.Reset();
   EXPECT_EQ(VjLiveDirectInputs(), 1) << "a reference is still held";
-  EXPECT_EQ(canUnload(), S_FALSE);
+  EXPECT_EQ(ServerCanUnloadNow(), S_FALSE);
   unknown.Reset();
   EXPECT_EQ(VjLiveDirectInputs(), 0);
-  EXPECT_EQ(canUnload(), S_OK);
+  EXPECT_EQ(ServerCanUnloadNow(), S_OK);
 }
 
 TEST_F(VirtualDirectInput, ScriptedCreationAndInitialisationResults) {
@@ -364,17 +361,14 @@ TEST_F(VirtualDirectInput, RefusesMalformedCallsBeforeAskingTheModel) {
   EXPECT_EQ(device_->Acquire(), DIERR_INVALIDPARAM) << "no data format yet";
 
   DIDATAFORMAT wrongSize = c_dfDIJoystick;
-  wrongSize.dwDataSize = sizeof(DIJOYSTATE2);
+  wrongSize.dwDataSize = 272;  // DIJOYSTATE2
   EXPECT_EQ(device_->SetDataFormat(&wrongSize), DIERR_INVALIDPARAM);
   DIDEVCAPS caps = {};
   caps.dwSize = sizeof caps + 4;
   EXPECT_EQ(device_->GetCapabilities(&caps), DIERR_INVALIDPARAM);
   EXPECT_EQ(device_->SetCooperativeLevel(nullptr, DISCL_NONEXCLUSIVE), DIERR_INVALIDPARAM);
   EXPECT_EQ(device_->SetCooperativeLevel(nullptr, DISCL_EXCLUSIVE | DISCL_FOREGROUND), E_HANDLE);
-  HWND gone = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
-  ASSERT_NE(gone, nullptr);
-  DestroyWindow(gone);
-  EXPECT_EQ(device_->SetCooperativeLevel(gone, kBackground), E_HANDLE);
+  EXPECT_EQ(device_->SetCooperativeLevel(DestroyedWindow(), kBackground), E_HANDLE);
 
   DIPROPRANGE range = {};
   range.diph.dwSize = sizeof range;
@@ -401,18 +395,14 @@ TEST_F(VirtualDirectInput, RefusesMalformedCallsBeforeAskingTheModel) {
 }
 
 TEST_F(VirtualDirectInput, DirectInput8CreateGivesAnInitialisedObject) {
-  typedef HRESULT(WINAPI * Create8)(HINSTANCE, DWORD, REFIID, LPVOID*, LPUNKNOWN);
-  Create8 create = reinterpret_cast<Create8>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"zvjoy.dll"), "DirectInput8Create")));
-  ASSERT_NE(create, nullptr);
   VjAddDevice();
-  ASSERT_EQ(create(GetModuleHandleW(nullptr), 0x0800, IID_IDirectInput8W, reinterpret_cast<void**>(di_.Out()),
+  ASSERT_EQ(ServerDirectInput8Create(GetModuleHandleW(nullptr), 0x0800, IID_IDirectInput8W, reinterpret_cast<void**>(di_.Out()),
                    nullptr),
             DI_OK);
   EXPECT_EQ(Enumerate().size(), 1u);
   di_.Reset();
   VjSetGlobalResult(VJ_INITIALIZE, DIERR_GENERIC);
-  EXPECT_EQ(create(GetModuleHandleW(nullptr), 0x0800, IID_IDirectInput8W, reinterpret_cast<void**>(di_.Out()),
+  EXPECT_EQ(ServerDirectInput8Create(GetModuleHandleW(nullptr), 0x0800, IID_IDirectInput8W, reinterpret_cast<void**>(di_.Out()),
                    nullptr),
             DIERR_GENERIC);
   EXPECT_EQ(di_.p, nullptr);

@@ -1,4 +1,4 @@
-#include "engine/ActionTypes.h"
+#include "ui/ActionNames.h"
 
 const WCHAR* const kActionTypeTexts[ACT_COUNT] = {
     L"動作無し",         L"キーボード",       L"マウス左ボタン",   L"マウス右ボタン",

@@ -1,0 +1,16 @@
+// The colours an edit or static control answers a colour request with.
+#pragma once
+#include <windows.h>
+
+class CtlColors {
+ public:
+  // The brush for a colour request, with the text and background colours set in
+  // `dc` where they are set here; null for a null dc or when there is no brush.
+  HBRUSH Apply(HDC dc);
+  // Deletes the brush and marks every field unset.
+  void Reset();
+
+  HBRUSH brush = nullptr;  // owned
+  LONG bkColor = -1;       // -1 = unset
+  LONG textColor = -1;     // -1 = unset
+};

@@ -1,0 +1,14 @@
+// A static control that can answer colour requests.
+#pragma once
+#include "wnd/CtlColors.h"
+#include "wnd/HCWnd.h"
+
+class HCStatic : public HCWnd {
+ public:
+  HCStatic() : HCWnd(0) {}
+  ~HCStatic() override { colors.Reset(); }
+
+  HBRUSH OnCtlColor(HDC dc) override { return colors.Apply(dc); }
+
+  CtlColors colors;
+};
