@@ -5,7 +5,7 @@
 // out in the order they were noted once the lock is let go. SendInput (and
 // SetCursorPos) can wait for a low-level hook on another thread, possibly the very
 // host thread that is waiting for the lock, so nothing is sent while it is held.
-// Outside a guard a step goes out at once.
+// Outside a guard (a dispatch handler or the sender driven on its own) a step goes out at once.
 #pragma once
 #include <windows.h>
 

@@ -416,7 +416,7 @@ TEST_F(HostedUnit, ReleaseWithoutStopEndsTheThreadAndReleasesHeldKeys) {
 // install. A hook runs on that thread, so input sent from another thread while the
 // host waits in Stop would wait for the hook's timeout. The release of a held key
 // reaches the hook, and Stop takes about as long as a Stop with nothing held.
-TEST_F(HostedUnit, StopWithAKeyHeldUnderALowLevelHookOfTheHostThread) {
+TEST_F(HostedUnit, StopOrReleaseWithAKeyHeldUnderALowLevelHookOfTheHostThread) {
   int device = AddPad();
   TarnUnit& u = Create();
   HHOOK hook = SetWindowsHookExW(WH_KEYBOARD_LL, KeyboardHook, GetModuleHandleW(nullptr), 0);
@@ -436,10 +436,23 @@ TEST_F(HostedUnit, StopWithAKeyHeldUnderALowLevelHookOfTheHostThread) {
   double held = window.Now() - start;
   EXPECT_EQ(hookedKeys, (std::vector<std::pair<DWORD, bool>>{{VK_RETURN, false}, {VK_RETURN, true}}));
   EXPECT_TRUE(WaitMessage(WM_KEYUP, VK_RETURN)) << Received();
-  UnhookWindowsHookEx(hook);
-  hookedKeys.clear();
   // Generous: a hook's timeout is 2000 ms under Wine, a Stop with nothing held about 1.
   EXPECT_LT(held, 20 * std::max(idle, 5.0)) << "held " << held << " ms, idle " << idle << " ms";
+
+  // The same for a unit released without Stop.
+  pad.SetButton(device, 0, false);
+  ASSERT_EQ(Start(), 1);
+  ASSERT_TRUE(WaitPasses(device, 3));
+  pad.SetButton(device, 0, true);
+  ASSERT_TRUE(WaitMessage(WM_KEYDOWN, VK_RETURN, 2)) << Received();
+  hookedKeys.clear();
+  start = window.Now();
+  Release();
+  double released = window.Now() - start;
+  EXPECT_EQ(hookedKeys, (std::vector<std::pair<DWORD, bool>>{{VK_RETURN, true}}));
+  UnhookWindowsHookEx(hook);
+  hookedKeys.clear();
+  EXPECT_LT(released, 20 * std::max(idle, 5.0)) << "released " << released << " ms, idle " << idle << " ms";
 }
 
 }  // namespace
