@@ -1,7 +1,8 @@
 #include "standin/include/standin/InputRecorder.h"
 
 UINT InputRecorder::SendInput(UINT count, LPINPUT inputs, int size) {
-  int held = locksHeld ? locksHeld() : 0;  // before this recorder's own lock
+  int (*heldByCaller)() = locksHeld.load();
+  int held = heldByCaller ? heldByCaller() : 0;  // before this recorder's own lock
   std::unique_lock<std::mutex> g(lock);
   released.wait(g, [this] { return !holdSends; });
   if (held) ++underLock;
@@ -24,7 +25,8 @@ UINT InputRecorder::SendInput(UINT count, LPINPUT inputs, int size) {
 }
 
 BOOL InputRecorder::SetCursorPos(int x, int y) {
-  int held = locksHeld ? locksHeld() : 0;
+  int (*heldByCaller)() = locksHeld.load();
+  int held = heldByCaller ? heldByCaller() : 0;
   std::lock_guard<std::mutex> g(lock);
   if (held) ++underLock;
   callOrder += 'C';
@@ -115,10 +117,7 @@ std::vector<POINT> InputRecorder::TakeWindowQueries() {
   return out;
 }
 
-void InputRecorder::CountLocksWith(int (*heldByCaller)()) {
-  std::lock_guard<std::mutex> g(lock);
-  locksHeld = heldByCaller;
-}
+void InputRecorder::CountLocksWith(int (*heldByCaller)()) { locksHeld.store(heldByCaller); }
 
 unsigned long long InputRecorder::CallsUnderLock() {
   std::lock_guard<std::mutex> g(lock);

@@ -6,6 +6,7 @@
 #pragma once
 #include <windows.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -66,7 +67,7 @@ class InputRecorder {
   std::mutex lock;
   std::condition_variable released;
   bool holdSends = false;
-  int (*locksHeld)() = nullptr;
+  std::atomic<int (*)()> locksHeld{nullptr};  // read before this recorder's lock is taken
   unsigned long long underLock = 0;
   std::vector<SentInput> sent;
   bool countOnly = false;
