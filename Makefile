@@ -1,5 +1,5 @@
 # The two everyday commands; both install what is missing first.
-.PHONY: demo test fuzz deps clean
+.PHONY: demo test fuzz deps clean screenshots
 
 deps:
 	@bash scripts/install-deps.sh
@@ -14,6 +14,10 @@ test: deps
 SECONDS ?= 60
 fuzz: deps
 	@bash scripts/fuzz.sh $(SECONDS)
+
+# Pictures of the menu and the dialogs in build/screenshots/.
+screenshots: deps
+	@bash scripts/screenshots.sh
 
 clean:
 	rm -rf build

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "input/HCJoystick.h"
+#include "ui/EditRequest.h"
 
 const HCJoystick::TransitionHandler HCJoystick::kTransitionRows[TR_COUNT] = {
     &HCJoystick::OnIdle,      // TR_IDLE
@@ -65,9 +66,15 @@ void HCJoystick::Act(int index, MappingEntry* entry, int event) {
   (this->*actionHandlers[entry->type])(entry, event);
 }
 
-// The controller edits entries while the configuration dialog is open: no output,
-// no entry touched.
-void HCJoystick::DispatchConfiguring(MappingTable* table, uint32_t mask) {}
+// The controller edits entries while the configuration dialog is open: every input
+// released since the last pass asks the dialog for its editor, lowest first. No
+// output, no entry read or touched.
+void HCJoystick::DispatchConfiguring(MappingTable* table, uint32_t mask) {
+  if (!configDialog) return;
+  uint32_t released = prevMask & ~mask & kEntryBits;
+  for (int i = 0; released; ++i, released >>= 1)
+    if (released & 1) PostEditRequest(configWindow, i);
+}
 
 int HCJoystick::OnIdle(MappingEntry* entry, int* event) { return 0; }
 

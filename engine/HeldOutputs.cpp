@@ -29,9 +29,10 @@ void HCJoystick::ReplaceTable(MappingTable& live, const MappingTable& incoming) 
   live = incoming;
 }
 
-void HCJoystick::SetDispatchConfiguring(HCDlgConfig* dialog) {
+void HCJoystick::SetDispatchConfiguring(HCDlgConfig* dialog, HWND window) {
   HCOutputGuard guard(lock, sender);
   ReleaseHeldOutputs();
+  configWindow = window;
   configDialog = dialog;
   dispatch = &HCJoystick::DispatchConfiguring;
 }
@@ -39,6 +40,7 @@ void HCJoystick::SetDispatchConfiguring(HCDlgConfig* dialog) {
 void HCJoystick::SetDispatchNormal() {
   HCOutputGuard guard(lock, sender);
   configDialog = nullptr;
+  configWindow = nullptr;
   dispatch = &HCJoystick::DispatchNormal;
   IgnoreHeldInputs();
 }

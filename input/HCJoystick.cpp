@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-HCJoystick::HCJoystick() : configDialog(nullptr) {
+HCJoystick::HCJoystick() : configDialog(nullptr), configWindow(nullptr) {
   std::memcpy(actionHandlers, kActionRows, sizeof actionHandlers);
   FillTransitionTables();
   dispatch = &HCJoystick::DispatchNormal;

@@ -50,7 +50,9 @@ class HCJoystick : public HCDXInput {
   void IgnoreHeldInputs();
   // The configuration dialog takes over dispatch (held outputs are released first), or
   // hands it back (the inputs down at that moment are ignored until pressed again).
-  void SetDispatchConfiguring(HCDlgConfig* dialog);
+  // Its requests go to `window`, captured here: once SetDispatchNormal has returned,
+  // no pass reaches the dialog or its window.
+  void SetDispatchConfiguring(HCDlgConfig* dialog, HWND window);
   void SetDispatchNormal();
 
   // ---- Polling thread: one pass. Reads the controller into `state`, builds the input
@@ -99,6 +101,7 @@ class HCJoystick : public HCDXInput {
   uint32_t prevMask;      // mask of the last pass whose read succeeded
   int32_t speedOffset;    // added to every cursor step
   HCDlgConfig* configDialog;
+  HWND configWindow;  // the dialog's window, where DispatchConfiguring posts its requests
   int32_t mouseRows[5][3];    // types 2 to 6: down flags, up flags, mouseData
   int32_t moveVectors[4][2];  // types 7 to 10: x, y
   DispatchHandler dispatch;

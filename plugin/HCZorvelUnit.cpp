@@ -127,14 +127,18 @@ int HCZorvelUnit::Stop() {
 int HCZorvelUnit::Save() {
   HCStringPath path;
   if (!path.SetModuleExt(instance, kSettingsExt)) return 1;
+  SaveTableTo(path.Get());
+  return 1;
+}
+
+int HCZorvelUnit::SaveTableTo(const WCHAR* path) {
   // A copy taken between passes, so the file never holds an entry half updated.
   HCZorvelInfo copy;
   {
     HCLockGuard hold(joystick.EngineLock());
     copy.table = info.table;
   }
-  copy.SaveFile(path.Get());
-  return 1;
+  return copy.SaveFile(path);
 }
 
 DWORD WINAPI HCZorvelUnit::ThreadProc(LPVOID unit) {

@@ -26,6 +26,18 @@ class HCZorvelUnit : public ITarnDll {
   int GetNumber(int32_t* number) override;
   int GetNumberFor(int32_t* number, int32_t value) override;
 
+  // The popup menu and its commands (HCZorvelUnitMenu.cpp), built with the platform's
+  // windows and common dialogs: 0 when no command was chosen, else 1.
+#ifdef _WIN32
+  int ShowMenu(int32_t value, HWND* hostWindow) override;
+#endif
+  void OpenConfigDialog(HWND owner);
+  // The file the user picks in the save or open dialog, with the outcome in a message box.
+  void SaveSettingsAs(HWND owner);
+  void LoadSettingsFrom(HWND owner);
+  // Writes the live table to `path`; 1 or 0.
+  int SaveTableTo(const WCHAR* path);
+
   static DWORD WINAPI ThreadProc(LPVOID unit);
   DWORD PollLoop();
 

@@ -9,7 +9,9 @@
 # - A crashing program prints Wine's backtrace and ends, instead of waiting on
 #   the debugger's crash dialog, so a crash fails the run rather than hanging it.
 # - Windows are not left to a window manager: Xvfb has none, and Wine waits 2 s for
-#   one on every window it hides or destroys.
+#   one on every window it hides or destroys. Wine draws the frames and captions.
+# - Japanese texts: the dialogs' font and the caption and menu font are linked to
+#   IPA P Gothic (fonts-ipafont-gothic), so no character is drawn as a box.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 export WINEPREFIX="${WINEPREFIX:-$root/build/wineprefix}"
@@ -20,7 +22,7 @@ dll="$root/build/win32/zvjoy.dll"
 stamp="$WINEPREFIX/zvjoy-prefix.stamp"
 # A new Wine brings the prefix up to date on its first start, rewriting the
 # registrations: then this is done again, after that update.
-want="$dll $(wine --version) unmanaged"
+want="$dll $(wine --version) unmanaged fonts"
 [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$want" ] && exit 0
 
 key='HKLM\Software\Classes\CLSID\{25E609E4-B259-11CF-BFC7-444553540000}\InprocServer32'
@@ -29,6 +31,10 @@ wine reg add "$key" /ve /d "$server" /f >/dev/null
 wine reg add "$key" /v ThreadingModel /d Both /f >/dev/null
 wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null
+wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'ＭＳ Ｐゴシック' /d IPAPGothic /f >/dev/null
+wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' /v Tahoma \
+  /t REG_MULTI_SZ /d 'ipagp.ttf,IPAPGothic' /f >/dev/null
 # The registry is on disk once the server has gone; the next run starts its own.
 wineserver -w
 echo "$want" >"$stamp"

@@ -13,4 +13,8 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
 fi
 "$root/scripts/wine-prefix.sh" || exit 1
 # The server must not outlive its X display, or the next run's windows would fail.
-xvfb-run -a sh -c 'wine "$@"; rc=$?; wineserver -k 2>/dev/null; exit $rc' wine-run "$@" 2> >(grep -v 'X connection to' >&2)
+# ZV_SCREEN (for example 1280x1024x24) sets the X server's screen.
+screen=()
+[ -n "${ZV_SCREEN:-}" ] && screen=(-s "-screen 0 $ZV_SCREEN")
+xvfb-run -a "${screen[@]}" sh -c 'wine "$@"; rc=$?; wineserver -k 2>/dev/null; exit $rc' wine-run "$@" \
+  2> >(grep -v 'X connection to' >&2)

@@ -6,20 +6,24 @@
 
 namespace {
 
-// A value a damaged file brought has no name of its own.
-const WCHAR* ActionText(int32_t type) {
-  return type >= 0 && type < ACT_COUNT ? kActionTypeTexts[type] : L"?";
-}
-const WCHAR* ModeText(int32_t mode) { return mode >= 0 && mode < MODE_COUNT ? kTimingModeTexts[mode] : L"?"; }
+const WCHAR* const kStickLabels[4] = {L"←", L"→", L"↑", L"↓"};
+
+bool KnownType(int32_t type) { return type >= 0 && type < ACT_COUNT; }
+bool KnownMode(int32_t mode) { return mode >= 0 && mode < MODE_COUNT; }
 
 }  // namespace
 
 void FormatActionSummary(const MappingEntry& entry, WCHAR (&out)[kSummaryLength]) {
-  const WCHAR* text = ActionText(entry.type);
+  // A value a damaged file brought has no text of its own: say so, with the value.
+  if (!KnownType(entry.type)) {
+    wsprintfW(out, L"無効な動作(%d)", entry.type);
+    return;
+  }
+  const WCHAR* text = kActionTypeTexts[entry.type];
   switch (entry.type) {
     case ACT_KEY: {
-      WCHAR name[24] = {0};
-      GetVirtualKeyName(static_cast<UINT>(entry.keyCode) & 0xFF, name, 23);
+      WCHAR name[kKeyNameLength];
+      FormatKeyName(static_cast<UINT>(entry.keyCode), name);
       wsprintfW(out, L"%s %s", text, name);
       break;
     }
@@ -41,16 +45,28 @@ void FormatActionSummary(const MappingEntry& entry, WCHAR (&out)[kSummaryLength]
 }
 
 void FormatModeSummary(const MappingEntry& entry, WCHAR (&out)[kSummaryLength]) {
-  if (entry.mode == MODE_AUTORELEASE || entry.mode == MODE_AUTOREPEAT)
-    wsprintfW(out, L"%s 押:%u 離:%u", ModeText(entry.mode), entry.pressTime, entry.releaseTime);
+  if (!KnownMode(entry.mode))
+    wsprintfW(out, L"無効なモード(%d)", entry.mode);
+  else if (entry.mode == MODE_AUTORELEASE || entry.mode == MODE_AUTOREPEAT)
+    wsprintfW(out, L"%s 押:%u 離:%u", kTimingModeTexts[entry.mode], entry.pressTime, entry.releaseTime);
   else
-    TextCopyN(out, ModeText(entry.mode), kSummaryLength - 1);
+    TextCopyN(out, kTimingModeTexts[entry.mode], kSummaryLength - 1);
 }
 
-void FormatInputLabel(int input, WCHAR (&out)[16]) {
-  static const WCHAR* const kStick[4] = {L"←", L"→", L"↑", L"↓"};
+void FormatKeyName(UINT code, WCHAR (&out)[kKeyNameLength]) {
+  if (!GetVirtualKeyName(code & 0xFF, out, kKeyNameLength - 1)) wsprintfW(out, L"<0x%02X>", code & 0xFF);
+}
+
+void FormatInputLabel(int input, WCHAR (&out)[kLabelLength]) {
   if (input >= 0 && input < 4)
-    TextCopy(out, kStick[input]);
+    TextCopy(out, kStickLabels[input]);
   else
     wsprintfW(out, L"ボタン%02d", input - 4);
+}
+
+void FormatEditorTitle(int input, WCHAR (&out)[kTitleLength]) {
+  if (input >= 0 && input < 4)
+    wsprintfW(out, L"入力(%s)", kStickLabels[input]);
+  else
+    wsprintfW(out, L"入力(ボタン%d)", input - 4);
 }

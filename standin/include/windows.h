@@ -150,6 +150,7 @@ BOOL WINAPI SetFileAttributesW(LPCWSTR name, DWORD attributes);
 BOOL WINAPI CreateDirectoryW(LPCWSTR name, LPSECURITY_ATTRIBUTES security);
 BOOL WINAPI RemoveDirectoryW(LPCWSTR name);
 DWORD WINAPI GetTempPathW(DWORD count, LPWSTR buffer);
+DWORD WINAPI GetCurrentDirectoryW(DWORD count, LPWSTR buffer);
 DWORD WINAPI GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD count);
 HMODULE WINAPI GetModuleHandleW(LPCWSTR name);
 DWORD WINAPI GetCurrentProcessId();
@@ -241,6 +242,8 @@ BOOL WINAPI HeapFree(HANDLE heap, DWORD flags, LPVOID memory);
 #define WM_GETTEXTLENGTH 0x000E
 
 LRESULT WINAPI SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL WINAPI PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+#define ERROR_INVALID_WINDOW_HANDLE 1400L
 BOOL WINAPI IsWindow(HWND window);
 
 // Images from a module's resources; the native lane's modules hold none.

@@ -40,6 +40,8 @@ struct Volume {
   bool failMoves = false;
   DWORD failReplaces = 0;
   bool failReads = false;
+  std::wstring currentDirectory = L"C:\\Temp";
+  bool failCurrentDirectory = false;
 };
 
 Volume& volume() {
@@ -104,6 +106,8 @@ void standin_internal::ResetFiles() {
   v.failMoves = false;
   v.failReplaces = 0;
   v.failReads = false;
+  v.currentDirectory = L"C:\\Temp";
+  v.failCurrentDirectory = false;
 }
 
 HANDLE WINAPI CreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES, DWORD disposition,
@@ -416,7 +420,29 @@ DWORD WINAPI GetTempPathW(DWORD count, LPWSTR buffer) {
   return length;
 }
 
+// As the platform: the length without the terminator, or the size needed with it
+// when the buffer is too small (nothing written then), or 0 on failure.
+DWORD WINAPI GetCurrentDirectoryW(DWORD count, LPWSTR buffer) {
+  Volume& v = volume();
+  std::lock_guard<std::mutex> g(v.lock);
+  if (v.failCurrentDirectory) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return 0;
+  }
+  DWORD length = static_cast<DWORD>(v.currentDirectory.size());
+  if (!buffer || count <= length) return length + 1;
+  std::memcpy(buffer, v.currentDirectory.c_str(), (length + 1) * sizeof(wchar_t));
+  return length;
+}
+
 namespace standin {
+
+void SetCurrentDirectoryText(const std::wstring& directory, bool fail) {
+  Volume& v = volume();
+  std::lock_guard<std::mutex> g(v.lock);
+  v.currentDirectory = directory;
+  v.failCurrentDirectory = fail;
+}
 
 void PutFile(const std::wstring& path, const std::vector<unsigned char>& bytes) {
   Volume& v = volume();

@@ -28,6 +28,7 @@ struct System {
   bool failHeapCreate = false;
   long heapAllocBudget = -1;
   std::map<HWND, std::wstring> windows;
+  std::vector<standin::PostedMessage> posted;
   uintptr_t nextWindow = 0x20000;
   // Global atoms from 0xC000 up, by name (compared exactly), with their references.
   std::map<std::wstring, std::pair<ATOM, int>> atoms;
@@ -185,6 +186,18 @@ LRESULT WINAPI SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lPa
   }
 }
 
+// Kept in posting order for the test to take; a window that does not exist refuses.
+BOOL WINAPI PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  System& s = sys();
+  std::lock_guard<std::mutex> g(s.lock);
+  if (!s.windows.count(window)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  s.posted.push_back({window, message, wParam, lParam, GetCurrentThreadId()});
+  return TRUE;
+}
+
 BOOL WINAPI IsWindow(HWND window) {
   System& s = sys();
   std::lock_guard<std::mutex> g(s.lock);
@@ -237,6 +250,7 @@ void standin_internal::ResetSystem() {
   s.failHeapCreate = false;
   s.heapAllocBudget = -1;
   s.windows.clear();
+  s.posted.clear();
   s.failAtoms = false;
   clockNow = 0;
 }
@@ -313,6 +327,14 @@ void DestroyTextWindow(HWND window) {
   System& s = sys();
   std::lock_guard<std::mutex> g(s.lock);
   s.windows.erase(window);
+}
+
+std::vector<PostedMessage> TakePostedMessages() {
+  System& s = sys();
+  std::lock_guard<std::mutex> g(s.lock);
+  std::vector<PostedMessage> out;
+  out.swap(s.posted);
+  return out;
 }
 
 void SetTime(DWORD milliseconds) { clockNow = milliseconds; }

@@ -81,7 +81,7 @@ TEST_F(HeldOutputs, ReplacingTheTableReleasesFirstAndWaitsForTheNextPress) {
 TEST_F(HeldOutputs, TheDialogTakingOverReleasesWhatIsHeld) {
   KeyEntry(4, 0).type = ACT_MOUSE_LEFT;
   ASSERT_EQ(Pass(kButton0), One(MouseRecord(MOUSEEVENTF_LEFTDOWN)));
-  joystick.SetDispatchConfiguring(nullptr);
+  joystick.SetDispatchConfiguring(nullptr, nullptr);
   EXPECT_EQ(Sent(), One(MouseRecord(MOUSEEVENTF_LEFTUP)));
   // Released while the dialog has dispatch: no stray up after it hands back, and the
   // next press is a press.

@@ -163,4 +163,259 @@ TEST(PluginImports, OnlySystemDllsAreImported) {
   }
 }
 
+// ---- The menu and the two dialog templates, field by field.
+
+const DWORD kChild = WS_CHILD | WS_VISIBLE;
+const DWORD kLabel = SS_LEFT | WS_GROUP | kChild;
+const DWORD kGroup = BS_GROUPBOX | kChild;
+const DWORD kList = CBS_DROPDOWNLIST | WS_VSCROLL | kChild;
+const DWORD kNumber = ES_NUMBER | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | kChild;
+const DWORD kSummary = ES_READONLY | ES_CENTER | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | kChild;
+const DWORD kPush = BS_PUSHBUTTON | kChild;
+const DWORD kDialog = WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_SETFONT;
+
+struct Item {
+  int id;
+  std::wstring kind;  // window class
+  std::wstring text;
+  int x, y, cx, cy;
+  DWORD style;
+};
+
+bool operator==(const Item& a, const Item& b) {
+  // A class may be stored by name (in any case) or by its predefined ordinal.
+  return a.id == b.id && lstrcmpiW(a.kind.c_str(), b.kind.c_str()) == 0 && a.text == b.text && a.x == b.x && a.y == b.y && a.cx == b.cx &&
+         a.cy == b.cy && a.style == b.style;
+}
+void PrintTo(const Item& item, std::ostream* out) {
+  std::string text;
+  for (wchar_t c : item.text) text += c < 128 ? static_cast<char>(c) : '?';
+  std::string kind(item.kind.begin(), item.kind.end());
+  *out << "{" << item.id << " " << kind << " \"" << text << "\" " << item.x << "," << item.y << " " << item.cx << "x"
+       << item.cy << " style=0x" << std::hex << item.style << std::dec << "}";
+}
+
+struct Template {
+  DWORD style = 0;
+  DWORD exStyle = 0;
+  int x = 0, y = 0, cx = 0, cy = 0;
+  std::wstring menu, windowClass, caption, font;
+  int points = 0;
+  std::vector<Item> items;
+};
+
+// A DLGTEMPLATEEX and its items.
+class TemplateReader {
+ public:
+  TemplateReader(const BYTE* data, size_t size) : data_(data), size_(size) {}
+
+  bool Read(Template* t) {
+    if (Word() != 1 || Word() != 0xFFFF) return false;
+    Dword();  // help id
+    t->exStyle = Dword();
+    t->style = Dword();
+    int count = Word();
+    t->x = Short(), t->y = Short(), t->cx = Short(), t->cy = Short();
+    t->menu = NameOrOrdinal();
+    t->windowClass = NameOrOrdinal();
+    t->caption = Text();
+    if (t->style & DS_SETFONT) {
+      t->points = Word();
+      Word();  // weight
+      at_ += 2;  // italic, charset
+      t->font = Text();
+    }
+    for (int i = 0; i < count && ok_; ++i) {
+      at_ = (at_ + 3) & ~size_t(3);
+      Item item;
+      Dword();  // help id
+      if (Dword() != 0) return false;  // no item has an extended style
+      item.style = Dword();
+      item.x = Short(), item.y = Short(), item.cx = Short(), item.cy = Short();
+      item.id = static_cast<int>(Dword());
+      item.kind = NameOrOrdinal();
+      item.text = NameOrOrdinal();
+      at_ += Word();  // creation data
+      t->items.push_back(item);
+    }
+    return ok_;
+  }
+
+ private:
+  unsigned Word() {
+    if (at_ + 2 > size_) return ok_ = false, 0;
+    unsigned v = data_[at_] | data_[at_ + 1] << 8;
+    at_ += 2;
+    return v;
+  }
+  int Short() { return static_cast<short>(Word()); }
+  DWORD Dword() { return Word() | Word() << 16; }
+  std::wstring Text() {
+    std::wstring s;
+    for (unsigned c = Word(); ok_ && c; c = Word()) s += static_cast<wchar_t>(c);
+    return s;
+  }
+  // A predefined class by its ordinal comes back as its name.
+  std::wstring NameOrOrdinal() {
+    unsigned first = Word();
+    if (first == 0) return L"";
+    if (first == 0xFFFF) {
+      switch (Word()) {
+        case 0x80: return L"Button";
+        case 0x81: return L"Edit";
+        case 0x82: return L"Static";
+        case 0x83: return L"ListBox";
+        case 0x84: return L"ScrollBar";
+        case 0x85: return L"ComboBox";
+        default: return L"#?";
+      }
+    }
+    at_ -= 2;
+    return Text();
+  }
+
+  const BYTE* data_;
+  size_t size_;
+  size_t at_ = 0;
+  bool ok_ = true;
+};
+
+bool ReadTemplate(const Bytes& data, Template* t) {
+  return !data.empty() && TemplateReader(data.data(), data.size()).Read(t);
+}
+
+void ExpectFrame(const Template& t, const wchar_t* caption, int cx, int cy) {
+  EXPECT_EQ(t.style, kDialog) << std::hex << t.style;  // no system menu, no close box
+  EXPECT_EQ(t.exStyle, 0u);
+  EXPECT_EQ(t.x, 0);
+  EXPECT_EQ(t.y, 0);
+  EXPECT_EQ(t.cx, cx);
+  EXPECT_EQ(t.cy, cy);
+  EXPECT_EQ(t.menu, L"");
+  EXPECT_EQ(t.windowClass, L"");
+  EXPECT_EQ(t.caption, caption);
+  EXPECT_EQ(t.font, L"ＭＳ Ｐゴシック");
+  EXPECT_EQ(t.points, 9);
+}
+
+void ExpectItems(const Template& t, const std::vector<Item>& want) {
+  ASSERT_EQ(t.items.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(t.items[i], want[i]) << "item " << i;
+}
+
+TEST_F(PluginResources, ConfigurationDialogTemplate300) {
+  Template t;
+  ASSERT_TRUE(ReadTemplate(Resource(MAKEINTRESOURCEW(300), RT_DIALOG), &t));
+  ExpectFrame(t, L"コンフィグ", 246, 359);
+  std::vector<Item> want = {
+      {-1, L"Static", L"使用機器", 42, 14, 28, 8, kLabel},
+      {1102, L"ComboBox", L"", 13, 24, 92, 70, kList | WS_TABSTOP},
+      {-1, L"Static", L"ポーリング時間", 117, 14, 46, 8, kLabel},
+      {1103, L"Edit", L"", 117, 24, 33, 13, kNumber},
+      {-1, L"Static", L"ms", 154, 26, 9, 8, kLabel},
+      {-1, L"Button", L"デバイス", 2, 2, 241, 42, kGroup},
+      {-1, L"Static", L"入力選択", 9, 61, 28, 8, kLabel},
+      {-1, L"Static", L"入力選択", 8, 149, 28, 8, kLabel},
+      {-1, L"Static", L"動作内容", 70, 61, 28, 8, kLabel},
+      {-1, L"Static", L"動作内容", 70, 149, 28, 8, kLabel},
+      {-1, L"Static", L"動作モード", 159, 61, 33, 8, kLabel},
+      {-1, L"Static", L"動作モード", 159, 149, 33, 8, kLabel},
+      {-1, L"Static", L"連射", 222, 61, 14, 8, kLabel},
+      {-1, L"Static", L"連射", 222, 149, 14, 8, kLabel},
+  };
+  const int labelY[16] = {72, 86, 100, 114, 160, 174, 188, 202, 215, 229, 244, 258, 272, 286, 300, 314};
+  const int editY[16] = {71, 85, 99, 113, 159, 173, 187, 201, 215, 229, 243, 257, 271, 285, 299, 313};
+  const int boxY[16] = {73, 87, 101, 115, 161, 175, 189, 203, 217, 231, 245, 259, 273, 287, 301, 314};
+  const wchar_t* const stick[4] = {L"←", L"→", L"↑", L"↓"};
+  for (int r = 0; r < 16; ++r) {
+    wchar_t label[16];
+    if (r < 4)
+      wsprintfW(label, L"%s", stick[r]);
+    else
+      wsprintfW(label, L"ボタン%02d", r - 4);
+    want.push_back({1200 + r, L"Static", label, 8, labelY[r], 29, 12,
+                    SS_CENTER | SS_CENTERIMAGE | SS_NOTIFY | SS_SUNKEN | WS_GROUP | kChild});
+  }
+  for (int r = 0; r < 16; ++r) want.push_back({1300 + r, L"Edit", L"", 38, editY[r], 93, 13, kSummary});
+  for (int r = 0; r < 16; ++r) want.push_back({1400 + r, L"Edit", L"", 132, editY[r], 87, 13, kSummary});
+  for (int r = 0; r < 16; ++r)
+    want.push_back({1500 + r, L"Button", L"", 225, boxY[r], 8, 10, BS_AUTOCHECKBOX | WS_TABSTOP | WS_DISABLED | kChild});
+  want.push_back({-1, L"Button", L"スティック", 2, 49, 241, 83, kGroup});
+  want.push_back({-1, L"Button", L"ボタン", 2, 137, 241, 196, kGroup});
+  want.push_back({IDOK, L"Button", L"OK", 69, 339, 50, 18, kPush});
+  want.push_back({IDCANCEL, L"Button", L"キャンセル", 127, 339, 50, 18, kPush});
+  ExpectItems(t, want);
+}
+
+TEST_F(PluginResources, InputEditorTemplate301) {
+  Template t;
+  ASSERT_TRUE(ReadTemplate(Resource(MAKEINTRESOURCEW(301), RT_DIALOG), &t));
+  ExpectFrame(t, L"入力情報", 191, 128);
+  const std::vector<Item> want = {
+      {-1, L"Static", L"動作タイプ", 2, 5, 32, 8, kLabel},
+      {1600, L"ComboBox", L"", 36, 2, 69, 178, kList},
+      {-1, L"Static", L"キーコード", 21, 28, 32, 8, kLabel},
+      {-1, L"Static", L"移動", 69, 28, 15, 8, kLabel},
+      {-1, L"Static", L"X座標", 91, 28, 19, 8, kLabel},
+      {-1, L"Static", L"Y座標", 113, 28, 19, 8, kLabel},
+      {1601, L"Edit", L"", 8, 38, 58, 13, kSummary},
+      {1602, L"Edit", L"", 67, 38, 21, 13, kNumber},
+      {1603, L"Edit", L"", 89, 38, 21, 13, kNumber},
+      {1604, L"Edit", L"", 112, 38, 21, 13, kNumber},
+      {-1, L"Button", L"", 2, 19, 141, 39, kGroup},
+      {-1, L"Static", L"動作モード", 25, 72, 32, 8, kLabel},
+      {-1, L"Static", L"押し時間", 77, 72, 27, 8, kLabel},
+      {-1, L"Static", L"離し時間", 109, 72, 27, 8, kLabel},
+      {1605, L"ComboBox", L"", 8, 82, 66, 44, kList},
+      {1606, L"Edit", L"", 75, 82, 30, 13, kNumber},
+      {1607, L"Edit", L"", 106, 82, 30, 13, kNumber},
+      {-1, L"Button", L"", 2, 62, 141, 39, kGroup},
+      {-1, L"Static", L"連射", 160, 35, 14, 8, kLabel},
+      {-1, L"Static", L"連射間隔", 153, 65, 28, 8, kLabel},
+      {1608, L"Button", L"", 163, 45, 8, 12, BS_AUTOCHECKBOX | WS_TABSTOP | kChild},
+      {1609, L"Edit", L"", 151, 75, 32, 13, kNumber},
+      {-1, L"Button", L"", 145, 19, 45, 82, kGroup},
+      {1610, L"Button", L"OK", 42, 108, 50, 18, kPush},
+      {1611, L"Button", L"キャンセル", 100, 108, 50, 18, kPush},
+  };
+  ExpectItems(t, want);
+}
+
+std::wstring ItemText(HMENU menu, int position) {
+  wchar_t text[64] = {0};
+  GetMenuStringW(menu, position, text, 63, MF_BYPOSITION);
+  return text;
+}
+
+TEST_F(PluginResources, Menu200HoldsOnePopupWithThreeCommands) {
+  HMENU menu = LoadMenuW(dll_, MAKEINTRESOURCEW(200));
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(GetMenuItemCount(menu), 1);
+  EXPECT_EQ(ItemText(menu, 0), L"基本");
+  HMENU popup = GetSubMenu(menu, 0);
+  ASSERT_NE(popup, nullptr);
+  ASSERT_EQ(GetMenuItemCount(popup), 4);
+  struct Row {
+    UINT id;
+    const wchar_t* text;
+  };
+  const Row rows[4] = {{40001, L"コンフィグ"}, {0, nullptr}, {40002, L"設定を保存"}, {40003, L"設定を読み込む"}};
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    MENUITEMINFOW info = {};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_FTYPE | MIIM_ID | MIIM_SUBMENU;
+    ASSERT_TRUE(GetMenuItemInfoW(popup, i, TRUE, &info));
+    EXPECT_EQ(info.hSubMenu, nullptr);
+    if (!rows[i].text) {
+      EXPECT_TRUE(info.fType & MFT_SEPARATOR);
+      continue;
+    }
+    EXPECT_EQ(info.fType, static_cast<UINT>(MFT_STRING));
+    EXPECT_EQ(info.wID, rows[i].id);
+    EXPECT_EQ(ItemText(popup, i), rows[i].text);
+  }
+  DestroyMenu(menu);
+}
+
 }  // namespace

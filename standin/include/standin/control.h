@@ -47,6 +47,8 @@ void FailMoves(bool fail);
 void FailReplaces(DWORD error);
 // Refuse ReadFile outright (ERROR_READ_FAULT) while set.
 void FailReads(bool fail);
+// What GetCurrentDirectoryW answers ("C:\\Temp" after Reset()); with `fail` it fails.
+void SetCurrentDirectoryText(const std::wstring& directory, bool fail = false);
 
 // ---- Modules
 void SetModuleFileName(HMODULE module, const std::wstring& name);
@@ -67,6 +69,15 @@ int AtomCount(const std::wstring& name);  // references GlobalAddAtomW holds for
 // ---- Windows: text-holding windows answering WM_GETTEXTLENGTH, WM_GETTEXT, WM_SETTEXT.
 HWND CreateTextWindow(const std::wstring& text);
 void DestroyTextWindow(HWND window);
+// PostMessageW to a text window keeps the message here; to any other window it fails.
+struct PostedMessage {
+  HWND window;
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+  DWORD thread;  // the poster's GetCurrentThreadId
+};
+std::vector<PostedMessage> TakePostedMessages();  // oldest first, since the last take
 
 // ---- Clock: timeGetTime() returns what the test set.
 void SetTime(DWORD milliseconds);

@@ -1,0 +1,156 @@
+// Pictures of the configuration interface for the README: loads zorvelix.dll as the
+// host application does, with a settings file that shows every kind of summary,
+// opens the popup menu, the configuration dialog and an input editor as a user
+// would, and saves each window as it stands on the screen in a 24-bit BMP file.
+//   zorvelix_screens.exe <dll path> <output folder>
+#include <windows.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "hosts/common/HostWindow.h"
+#include "hosts/common/TarnHost.h"
+#include "mapping/HCZorvelInfo.h"
+#include "res/ResourceIds.h"
+#include "support/DialogDriver.h"
+
+namespace {
+
+// A table with an entry of every kind in the sixteen rows the dialog shows.
+void FillTable(MappingTable& t) {
+  struct Row {
+    int type, key, move, x, y, mode, press, release, rapid, interval;
+  };
+  const Row rows[16] = {
+      {ACT_KEY, VK_LEFT, 10, 0, 0, MODE_NONE, 1000, 1000, 0, 0},
+      {ACT_KEY, VK_RIGHT, 10, 0, 0, MODE_AUTORELEASE, 500, 1000, 0, 0},
+      {ACT_KEY, VK_UP, 10, 0, 0, MODE_NONE, 1000, 1000, 0, 0},
+      {ACT_KEY, VK_DOWN, 10, 0, 0, MODE_NONE, 1000, 1000, 0, 0},
+      {ACT_KEY, VK_RETURN, 10, 0, 0, MODE_NONE, 1000, 1000, 1, 50},
+      {ACT_MOUSE_LEFT, 0, 10, 0, 0, MODE_NONE, 1000, 1000, 0, 0},
+      {ACT_MOUSE_RIGHT, 0, 10, 0, 0, MODE_NONE, 1000, 1000, 0, 0},
+      {ACT_MOUSE_MIDDLE, 0, 10, 0, 0, MODE_NONE, 1000, 1000, 0, 0},
+      {ACT_WHEEL_UP, 0, 10, 0, 0, MODE_NONE, 1000, 1000, 1, 100},
+      {ACT_WHEEL_DOWN, 0, 10, 0, 0, MODE_NONE, 1000, 1000, 0, 0},
+      {ACT_CURSOR_LEFT, 0, 10, 0, 0, MODE_NONE, 1000, 1000, 0, 0},
+      {ACT_CURSOR_RIGHT, 0, 15, 0, 0, MODE_AUTOREPEAT, 200, 300, 1, 40},
+      {ACT_SPEED_UP, 0, 5, 0, 0, MODE_NONE, 1000, 1000, 0, 0},
+      {ACT_SPEED_DOWN, 0, 5, 0, 0, MODE_NONE, 1000, 1000, 0, 0},
+      {ACT_CURSOR_POS, 0, 10, 640, 480, MODE_NONE, 1000, 1000, 0, 0},
+      {ACT_WINDOW_CENTRE, 0, 10, 0, 0, MODE_AUTORELEASE, 100, 1000, 0, 0},
+  };
+  for (int i = 0; i < 16; ++i) {
+    MappingEntry& e = t.entries[i];
+    const Row& r = rows[i];
+    e.type = r.type, e.keyCode = r.key, e.moveAmount = r.move, e.posX = r.x, e.posY = r.y;
+    e.mode = r.mode, e.pressTime = r.press, e.releaseTime = r.release, e.rapidFire = r.rapid;
+    e.rapidInterval = r.interval;
+  }
+  t.pollInterval = 16;
+}
+
+// The window's rectangle on the screen, as a bottom-up 24-bit BMP file.
+bool Capture(HWND window, const std::wstring& path) {
+  RECT r;
+  if (!GetWindowRect(window, &r)) return false;
+  int w = r.right - r.left, h = r.bottom - r.top;
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = w;
+  info.bmiHeader.biHeight = h;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 24;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP dib = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  bool ok = dib && bits;
+  if (ok) {
+    HGDIOBJ old = SelectObject(memory, dib);
+    ok = BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY) != 0;
+    GdiFlush();
+    SelectObject(memory, old);
+  }
+  DWORD stride = (static_cast<DWORD>(w) * 3 + 3) & ~3u;
+  BITMAPFILEHEADER file = {};
+  file.bfType = 0x4D42;
+  file.bfOffBits = sizeof file + sizeof info.bmiHeader;
+  file.bfSize = file.bfOffBits + stride * h;
+  if (ok) {
+    FILE* out = _wfopen(path.c_str(), L"wb");
+    ok = out && fwrite(&file, sizeof file, 1, out) == 1 && fwrite(&info.bmiHeader, sizeof info.bmiHeader, 1, out) == 1 &&
+         fwrite(bits, stride * h, 1, out) == 1;
+    if (out) fclose(out);
+  }
+  if (dib) DeleteObject(dib);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return ok;
+}
+
+// A step that waits some ticks for the window to be painted, then takes its picture.
+DialogDriver::Step Picture(const std::wstring& path, bool* taken) {
+  auto ticks = std::make_shared<int>(0);
+  return [path, taken, ticks](HWND window, const SeenDialog&) {
+    if (++*ticks < 10) return false;
+    *taken = Capture(window, path);
+    return true;
+  };
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc < 3) {
+    fwprintf(stderr, L"usage: zorvelix_screens <dll> <folder>\n");
+    return 2;
+  }
+  std::wstring dll = argv[1], folder = std::wstring(argv[2]) + L"\\";
+  // The unit loads this file beside the library when it starts.
+  HCZorvelInfo settings;
+  FillTable(settings.table);
+  std::wstring cfg = dll.substr(0, dll.find_last_of(L'.')) + L".cfg";
+  if (!settings.SaveFile(cfg.c_str())) return 3;
+
+  TarnLibrary library;
+  if (!library.Load(dll) || !library.IsDllLoad(1, L"1.0.0")) return 4;
+  void* created = library.CreateTarnDll(0);
+  if (!created) return 5;
+  TarnUnit unit(created);
+  HostWindow host;
+  host.Create(L"ホスト");
+  unit.Start(host.Handle());  // no controller needed: the table is loaded first
+
+  bool menu = false, config = false, editor = false;
+  {
+    DialogDriver driver;
+    driver.Then(Picture(folder + L"menu.bmp", &menu));
+    driver.ThenOnSame([](HWND, const SeenDialog&) {
+      SendKeys({VK_DOWN, -VK_DOWN, VK_RETURN, -VK_RETURN});  // コンフィグ
+      return true;
+    });
+    driver.Then(Picture(folder + L"config.bmp", &config));
+    driver.ThenOnSame([](HWND dialog, const SeenDialog&) {
+      HWND label = GetDlgItem(dialog, IDC_ROW_LABEL + 11);
+      PostMessageW(label, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+      PostMessageW(label, WM_LBUTTONUP, 0, 0);
+      return true;
+    });
+    driver.Then(Picture(folder + L"editor.bmp", &editor));
+    driver.ThenOnSame([](HWND dialog, const SeenDialog&) { return Press(dialog, IDC_ENTRY_CANCEL); });
+    driver.Then([](HWND dialog, const SeenDialog&) { return Press(dialog, IDCANCEL); });
+    RECT r;
+    GetWindowRect(host.Handle(), &r);
+    SetCursorPos(r.left + 60, r.top + 60);
+    HWND owner = host.Handle();
+    unit.Call(SLOT_SHOW_MENU, 0, Arg(&owner));
+  }
+  unit.Stop();
+  library.ReleaseTarnDll(created);
+  DeleteFileW(cfg.c_str());
+  fwprintf(stderr, L"menu %d, config %d, editor %d\n", menu, config, editor);
+  return menu && config && editor ? 0 : 1;
+}

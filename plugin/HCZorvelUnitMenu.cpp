@@ -1,0 +1,79 @@
+// The unit's popup menu and its commands, on the host's thread.
+#include <windows.h>
+#include <commdlg.h>
+
+#include "base/HCMenuPopup.h"
+#include "plugin/HCZorvelUnit.h"
+#include "plugin/SettingsCommands.h"
+#include "plugin/SettingsFileName.h"
+#include "res/ResourceIds.h"
+#include "ui/HCDlgConfig.h"
+
+namespace {
+
+typedef void (HCZorvelUnit::*MenuCommand)(HWND owner);
+struct MenuRow {
+  UINT id;
+  MenuCommand command;
+};
+const MenuRow kMenuRows[] = {
+    {IDC_MENU_CONFIG, &HCZorvelUnit::OpenConfigDialog},
+    {IDC_MENU_SAVE, &HCZorvelUnit::SaveSettingsAs},
+    {IDC_MENU_LOAD, &HCZorvelUnit::LoadSettingsFrom},
+};
+// Only the popup at position 0 of menu 200 is shown, at the cursor, toward the
+// screen's middle; the chosen id comes back instead of a message.
+const UINT kMenuFlags = TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON;
+
+const WCHAR kSettingsFilter[] = L"キーコンフィグファイル(*.cfg)\0*.cfg\0";
+const WCHAR kSettingsExt[] = L"cfg";
+const WCHAR kObjectWord[] = L"キーコンフィグ";
+const WCHAR kSaveWord[] = L"保存";
+const WCHAR kLoadWord[] = L"読込み";
+// No "file must exist" for a save: the platform means it for open dialogs, and it
+// would refuse the new name a save usually gives.
+const DWORD kSaveFlags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST;
+const DWORD kLoadFlags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
+static_assert(kSaveFlags == 2054 && kLoadFlags == 6148, "the dialogs' flags");
+
+}  // namespace
+
+int HCZorvelUnit::ShowMenu(int32_t, HWND* hostWindow) {
+  HWND owner = hostWindow ? *hostWindow : nullptr;
+  int command;
+  {
+    HCMenuPopup menu;
+    command = menu.Show(instance, MAKEINTRESOURCEW(IDM_PLUGIN), 0, kMenuFlags, owner, nullptr);
+  }
+  if (!command) return 0;
+  for (const MenuRow& row : kMenuRows)
+    if (row.id == static_cast<UINT>(command)) (this->*row.command)(owner);
+  return 1;
+}
+
+// The dialog edits the live table itself; nothing is written to a file here.
+void HCZorvelUnit::OpenConfigDialog(HWND owner) {
+  HCDlgConfig dialog(&info, &joystick);
+  dialog.DoModal(instance, owner);
+}
+
+void HCZorvelUnit::SaveSettingsAs(HWND owner) {
+  WCHAR name[kFileNameBuffer];
+  ProposeSettingsName(name);
+  if (!ChooseFile(0, name, kFileNameLimit, owner, kSettingsFilter, kSettingsExt, nullptr, nullptr, kSaveFlags))
+    return;
+  ShowResult(SaveTableTo(name), owner, kObjectWord, kSaveWord);
+}
+
+void HCZorvelUnit::LoadSettingsFrom(HWND owner) {
+  WCHAR name[kFileNameBuffer];
+  ProposeSettingsName(name);
+  if (!ChooseFile(1, name, kFileNameLimit, owner, kSettingsFilter, kSettingsExt, nullptr, nullptr, kLoadFlags))
+    return;
+  // Read aside; the live table changes only for a file read whole, between passes,
+  // with whatever the engine held down released first.
+  HCZorvelInfo loaded;
+  int result = loaded.LoadFile(name);
+  if (result) joystick.ReplaceTable(info.table, loaded.table);
+  ShowResult(result, owner, kObjectWord, kLoadWord);
+}

@@ -1,0 +1,32 @@
+// Resource and control ids shared by the resource script and the code that loads
+// the menu and runs the dialogs. Plain defines: the resource compiler reads this too.
+#pragma once
+
+#define IDM_PLUGIN 200
+#define IDC_MENU_CONFIG 40001
+#define IDC_MENU_SAVE 40002
+#define IDC_MENU_LOAD 40003
+
+// Configuration dialog
+#define IDD_CONFIG 300
+#define IDC_DEVICE_LIST 1102
+#define IDC_POLL_TIME 1103
+#define IDC_ROW_LABEL 1200    // + row, rows 0 to 15
+#define IDC_ROW_ACTION 1300   // + row
+#define IDC_ROW_MODE 1400     // + row
+#define IDC_ROW_RAPID 1500    // + row
+
+// Input editor
+#define IDD_ENTRY 301
+#define IDC_ENTRY_TYPE 1600
+#define IDC_ENTRY_KEY 1601
+#define IDC_ENTRY_MOVE 1602
+#define IDC_ENTRY_X 1603
+#define IDC_ENTRY_Y 1604
+#define IDC_ENTRY_MODE 1605
+#define IDC_ENTRY_PRESS 1606
+#define IDC_ENTRY_RELEASE 1607
+#define IDC_ENTRY_RAPID 1608
+#define IDC_ENTRY_INTERVAL 1609
+#define IDC_ENTRY_OK 1610
+#define IDC_ENTRY_CANCEL 1611

@@ -1,0 +1,75 @@
+// While the configuration dialog has dispatch, each released input asks the dialog's
+// window for its editor, and nothing else happens.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "support/JoystickFixture.h"
+#include "support/MessageSink.h"
+#include "ui/EditRequest.h"
+
+namespace {
+
+const uint32_t kButton0 = 1u << 4;
+
+class ConfiguringDispatch : public JoystickTest {
+ protected:
+  // The engine never looks into the dialog; it only needs to know that one is open.
+  HCDlgConfig* Dialog() { return reinterpret_cast<HCDlgConfig*>(&dialogStandIn); }
+  std::vector<Posted> Requests(std::initializer_list<int> inputs) {
+    std::vector<Posted> out;
+    for (int i : inputs) out.push_back({HCM_EDITENTRY, static_cast<WPARAM>(i), 0});
+    return out;
+  }
+
+  int dialogStandIn = 0;
+  MessageSink sink;
+};
+
+TEST_F(ConfiguringDispatch, EachReleasedInputAsksForItsEditorLowestFirst) {
+  for (int i = 0; i < kInputCount; ++i) KeyEntry(i, 0x41 + i);
+  joystick.SetDispatchConfiguring(Dialog(), sink.Window());
+  MappingTable before = table;
+  EXPECT_EQ(Pass(kButton0 | 1u << 0 | 1u << 19), Calls{});
+  EXPECT_EQ(Pass(kButton0 | 1u << 0 | 1u << 19, 500), Calls{});
+  EXPECT_EQ(sink.Take(), Requests({})) << "presses and held inputs ask for nothing";
+  EXPECT_EQ(Pass(kButton0, 16), Calls{});
+  EXPECT_EQ(sink.Take(), Requests({0, 19}));
+  EXPECT_EQ(Pass(0, 16), Calls{});
+  EXPECT_EQ(sink.Take(), Requests({4}));
+  EXPECT_EQ(std::memcmp(&table, &before, sizeof table), 0) << "no entry read into or stamped";
+}
+
+TEST_F(ConfiguringDispatch, InputsBeyondTheTwentyEntriesAskForNothing) {
+  joystick.SetDispatchConfiguring(Dialog(), sink.Window());
+  Pass(1u << 20 | 1u << 27);  // buttons 16 and 23
+  Pass(0, 16);
+  EXPECT_EQ(sink.Take(), Requests({}));
+}
+
+TEST_F(ConfiguringDispatch, WithoutADialogOrAfterItHandsBackNothingIsAsked) {
+  KeyEntry(4, kKeyA);
+  joystick.SetDispatchConfiguring(nullptr, sink.Window());
+  Pass(kButton0);
+  Pass(0, 16);
+  EXPECT_EQ(sink.Take(), Requests({}));
+
+  joystick.SetDispatchConfiguring(Dialog(), sink.Window());
+  joystick.SetDispatchNormal();
+  EXPECT_EQ(joystick.configWindow, nullptr);
+  EXPECT_EQ(Pass(kButton0, 16), One(KeyDown(kKeyA, kScanA)));
+  EXPECT_EQ(Pass(0, 16), One(KeyUp(kKeyA, kScanA)));
+  EXPECT_EQ(sink.Take(), Requests({}));
+}
+
+// The dialog's window may be gone before the dialog hands dispatch back: the request
+// fails there and the pass goes on.
+TEST_F(ConfiguringDispatch, AWindowThatIsGoneIsHarmless) {
+  joystick.SetDispatchConfiguring(Dialog(), sink.Window());
+  Pass(kButton0 | 1u << 1);
+  sink.Close();
+  EXPECT_EQ(Pass(0, 16), Calls{});
+  EXPECT_EQ(joystick.prevMask, 0u);
+}
+
+}  // namespace

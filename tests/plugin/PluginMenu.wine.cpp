@@ -1,0 +1,80 @@
+// The unit's popup menu from zorvelix.dll's menu 200, tracked at the cursor and used
+// with the keyboard from inside its loop, and the commands it runs.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "plugin/HCZorvelUnit.h"
+#include "support/DialogDriver.h"
+#include "support/UiFixture.h"
+
+namespace {
+
+class PluginMenu : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(ui.dll, nullptr);
+    SetCursorPos(100, 100);
+  }
+  UiHost ui;
+};
+
+TEST_F(PluginMenu, DismissedGivesZeroAndAnyCommandOne) {
+  struct Case {
+    const char* name;
+    std::vector<int> keys;
+    int result;
+    void (HCZorvelUnit::*fileCommand)(HWND);  // the command whose file dialog it shows, cancelled
+    bool configDialog;  // the command shows the configuration dialog, cancelled
+  };
+  const Case cases[] = {
+      {"dismissed", {VK_ESCAPE, -VK_ESCAPE}, 0, nullptr, false},
+      {"コンフィグ", {VK_DOWN, -VK_DOWN, VK_RETURN, -VK_RETURN}, 1, nullptr, true},
+      {"設定を保存", {VK_DOWN, -VK_DOWN, VK_DOWN, -VK_DOWN, VK_RETURN, -VK_RETURN}, 1, &HCZorvelUnit::SaveSettingsAs,
+       false},
+      {"設定を読み込む", {VK_UP, -VK_UP, VK_RETURN, -VK_RETURN}, 1, &HCZorvelUnit::LoadSettingsFrom, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HCZorvelUnit unit(ui.dll);
+    // The save and the open dialog are told apart by their titles, as the command
+    // called directly shows them.
+    std::wstring fileTitle;
+    if (c.fileCommand) {
+      DialogDriver direct;
+      direct.ThenCancelFile();
+      (unit.*c.fileCommand)(ui.owner);
+      ASSERT_EQ(direct.Seen().size(), 1u);
+      fileTitle = direct.Seen()[0].title;
+    }
+    DialogDriver driver;
+    driver.Then([&](HWND menu, const SeenDialog& seen) {
+      if (!seen.menu) return false;
+      for (int key : c.keys) SendKeys({key});
+      return true;
+    });
+    if (c.fileCommand) driver.ThenCancelFile();
+    if (c.configDialog) driver.Then([](HWND d, const SeenDialog& seen) {
+      return seen.title == L"コンフィグ" && Press(d, IDCANCEL);
+    });
+    HWND owner = ui.owner;
+    EXPECT_EQ(unit.ShowMenu(0, &owner), c.result);
+    EXPECT_TRUE(driver.Done());
+    EXPECT_EQ(driver.Unexpected(), 0);
+    if (c.fileCommand) EXPECT_EQ(driver.Seen().back().title, fileTitle);
+    EXPECT_TRUE(unit.joystick.dispatch == &HCJoystick::DispatchNormal);
+  }
+}
+
+TEST_F(PluginMenu, AModuleWithoutTheMenuShowsNothing) {
+  HCZorvelUnit unit(GetModuleHandleW(nullptr));  // the test program holds no menu 200
+  DialogDriver driver;
+  HWND owner = ui.owner;
+  EXPECT_EQ(unit.ShowMenu(0, &owner), 0);
+  EXPECT_TRUE(driver.Seen().empty());
+}
+
+}  // namespace

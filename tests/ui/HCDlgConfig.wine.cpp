@@ -1,0 +1,262 @@
+// The configuration dialog on template 300 from zorvelix.dll, run modally over a
+// joystick on the virtual controller, driven from inside its loop: row labels
+// clicked, controller inputs released, the input editor it opens, OK and Cancel.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <mmsystem.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "res/ResourceIds.h"
+#include "support/DialogDriver.h"
+#include "support/JoystickFixture.h"
+#include "support/UiFixture.h"
+#include "ui/EditRequest.h"
+#include "ui/HCDlgConfig.h"
+
+namespace {
+
+class ConfigDialog : public JoystickTest {
+ protected:
+  void SetUp() override {
+    JoystickTest::SetUp();
+    ASSERT_NE(ui.dll, nullptr);
+    info.table.pollInterval = 16;
+  }
+  // Runs the dialog over `info` and the joystick with the driver's steps.
+  INT_PTR Run(DialogDriver& driver) {
+    HCDlgConfig dialog(&info, &joystick);
+    INT_PTR result = dialog.DoModal(ui.dll, ui.owner);
+    EXPECT_TRUE(driver.Done());
+    EXPECT_EQ(driver.Unexpected(), 0);
+    EXPECT_EQ(joystick.configDialog, nullptr);
+    EXPECT_EQ(joystick.configWindow, nullptr);
+    EXPECT_TRUE(joystick.dispatch == &HCJoystick::DispatchNormal);
+    return result;
+  }
+  // A pass of the joystick over the live table, as the polling thread runs it.
+  void Controller(uint32_t mask) {
+    Hold(mask);
+    joystick.Sample(&info.table, &state);
+  }
+  std::vector<std::wstring> Titles(const DialogDriver& driver) {
+    std::vector<std::wstring> titles;
+    for (const SeenDialog& seen : driver.Seen()) titles.push_back(seen.title);
+    return titles;
+  }
+
+  UiHost ui;
+  HCZorvelInfo info;
+};
+
+TEST_F(ConfigDialog, ShowsTheWholeTableAndTakesOverDispatch) {
+  MappingEntry* e = info.table.entries;
+  e[5].rapidFire = 1;  // button 1: left mouse button, by default
+  e[7].type = ACT_CURSOR_LEFT;
+  e[7].moveAmount = 10;
+  e[7].mode = MODE_AUTORELEASE;
+  e[9].type = ACT_CURSOR_POS;
+  e[9].posX = 100;
+  e[9].posY = 200;
+  e[9].mode = MODE_AUTOREPEAT;
+  e[9].pressTime = 200;
+  e[9].releaseTime = 300;
+  e[15].type = 99;
+  info.table.pollInterval = 5;
+  MappingTable before = info.table;
+  std::vector<std::wstring> labels, actions, modes;
+  std::vector<bool> ticked, boxEnabled;
+  std::wstring devices, poll;
+  int deviceSel = -1;
+  bool swapped = false;
+  DialogDriver driver;
+  driver.Then([&](HWND d, const SeenDialog&) {
+    for (int i = 0; i < 16; ++i) {
+      labels.push_back(ItemText(d, IDC_ROW_LABEL + i));
+      actions.push_back(ItemText(d, IDC_ROW_ACTION + i));
+      modes.push_back(ItemText(d, IDC_ROW_MODE + i));
+      ticked.push_back(SendDlgItemMessageW(d, IDC_ROW_RAPID + i, BM_GETCHECK, 0, 0) == BST_CHECKED);
+      boxEnabled.push_back(IsWindowEnabled(GetDlgItem(d, IDC_ROW_RAPID + i)));
+    }
+    devices = ListTexts(GetDlgItem(d, IDC_DEVICE_LIST));
+    deviceSel = static_cast<int>(SendDlgItemMessageW(d, IDC_DEVICE_LIST, CB_GETCURSEL, 0, 0));
+    poll = ItemText(d, IDC_POLL_TIME);
+    swapped = joystick.configWindow == d && joystick.configDialog &&
+              joystick.dispatch == &HCJoystick::DispatchConfiguring;
+    return Press(d, IDCANCEL);
+  });
+  EXPECT_EQ(Run(driver), IDCANCEL);
+  EXPECT_EQ(Titles(driver), std::vector<std::wstring>{L"コンフィグ"});
+  const std::vector<std::wstring> wantLabels = {L"←",       L"→",       L"↑",       L"↓",       L"ボタン00", L"ボタン01",
+                                                L"ボタン02", L"ボタン03", L"ボタン04", L"ボタン05", L"ボタン06", L"ボタン07",
+                                                L"ボタン08", L"ボタン09", L"ボタン10", L"ボタン11"};
+  EXPECT_EQ(labels, wantLabels);
+  ASSERT_EQ(actions.size(), 16u);
+  EXPECT_EQ(actions[0], L"キーボード <Left>");
+  EXPECT_EQ(actions[4], L"キーボード <リターン>");
+  EXPECT_EQ(actions[5], L"マウス左ボタン");
+  EXPECT_EQ(actions[7], L"カーソル左移動 移動:10");
+  EXPECT_EQ(actions[9], L"カーソル位置 X:100 Y:200");
+  EXPECT_EQ(actions[10], L"動作無し");
+  EXPECT_EQ(actions[15], L"無効な動作(99)");
+  EXPECT_EQ(modes[0], L"無し");
+  EXPECT_EQ(modes[7], L"自動離 押:1000 離:1000");
+  EXPECT_EQ(modes[9], L"自動離押 押:200 離:300");
+  for (int i = 0; i < 16; ++i) {
+    EXPECT_EQ(ticked[i], i == 5) << i;
+    EXPECT_FALSE(boxEnabled[i]) << i;
+  }
+  EXPECT_EQ(devices, L"コントローラ0|");  // no controller on the platform's own list
+  EXPECT_EQ(deviceSel, 0);
+  EXPECT_EQ(poll, L"10");
+  EXPECT_TRUE(swapped);
+  EXPECT_EQ(std::memcmp(&before, &info.table, sizeof before), 0) << "Cancel stores nothing";
+}
+
+// Clicking a row label opens that row's editor; its OK stores the entry at once, so
+// the dialog's Cancel keeps it; only the controller choice and polling time stay.
+TEST_F(ConfigDialog, ALabelClickOpensItsEditorAndCancelKeepsTheEdit) {
+  info.table.deviceIndex = 0;
+  std::wstring row3;
+  DialogDriver driver;
+  driver.Then([&](HWND d, const SeenDialog&) {
+    SetDlgItemTextW(d, IDC_POLL_TIME, L"50");
+    HWND label = GetDlgItem(d, IDC_ROW_LABEL + 3);
+    PostMessageW(label, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    PostMessageW(label, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    return true;
+  });
+  driver.Then([&](HWND d, const SeenDialog& seen) {
+    if (seen.title != L"入力(↓)") return false;
+    Choose(d, IDC_ENTRY_TYPE, ACT_WHEEL_UP);
+    return Press(d, IDC_ENTRY_OK);
+  });
+  driver.Then([&](HWND d, const SeenDialog&) {
+    row3 = ItemText(d, IDC_ROW_ACTION + 3);
+    return Press(d, IDCANCEL);
+  });
+  EXPECT_EQ(Run(driver), IDCANCEL);
+  EXPECT_EQ(Titles(driver), (std::vector<std::wstring>{L"コンフィグ", L"入力(↓)", L"コンフィグ"}));
+  EXPECT_EQ(row3, L"マウスホイール上");
+  EXPECT_EQ(info.table.entries[3].type, ACT_WHEEL_UP);
+  EXPECT_EQ(info.table.pollInterval, 16);
+}
+
+// A release on the controller asks for that input's editor; presses and holds ask for
+// nothing; a second request while an editor is open is dropped, and stays dropped.
+TEST_F(ConfigDialog, AControllerReleaseOpensTheEditorForThatInput) {
+  int quietTicks = 0;
+  DialogDriver driver;
+  driver.Then([&](HWND d, const SeenDialog&) {
+    Controller(1u << 1);  // held over passes: nothing
+    Controller(1u << 1);
+    Controller(1u << 1 | 1u << 0 | 1u << 5);
+    Controller(1u << 1);  // left and button 1 released in one pass: two requests
+    PostEditRequest(d, 20);  // out of range: nothing
+    PostEditRequest(d, -1);
+    return true;
+  });
+  driver.Then([&](HWND d, const SeenDialog& seen) {
+    if (seen.title != L"入力(←)") return false;
+    Controller(0);  // released while the editor is open: dropped
+    return Press(d, IDC_ENTRY_CANCEL);
+  });
+  driver.Then([&](HWND d, const SeenDialog& seen) {
+    // Nothing else opens once the editor has closed.
+    return seen.title == L"コンフィグ" && ++quietTicks == 10 && Press(d, IDOK);
+  });
+  MappingTable before = info.table;
+  EXPECT_EQ(Run(driver), IDOK);
+  EXPECT_EQ(Titles(driver), (std::vector<std::wstring>{L"コンフィグ", L"入力(←)", L"コンフィグ"}));
+  EXPECT_EQ(std::memcmp(&before.entries, &info.table.entries, sizeof before.entries), 0);
+  EXPECT_EQ(Sent(), Calls{}) << "no output while the dialog has dispatch";
+}
+
+// Inputs 16 to 19 have no row; their editor opens from the controller and its OK
+// changes the entry.
+TEST_F(ConfigDialog, ButtonsTwelveToFifteenAreEditedWithoutARow) {
+  DialogDriver driver;
+  driver.Then([&](HWND d, const SeenDialog&) {
+    Controller(1u << 17);
+    Controller(0);
+    return true;
+  });
+  driver.Then([&](HWND d, const SeenDialog& seen) {
+    if (seen.title != L"入力(ボタン13)") return false;
+    Choose(d, IDC_ENTRY_TYPE, ACT_MOUSE_MIDDLE);
+    return Press(d, IDC_ENTRY_OK);
+  });
+  driver.Then([&](HWND d, const SeenDialog&) { return Press(d, IDOK); });
+  EXPECT_EQ(Run(driver), IDOK);
+  EXPECT_EQ(info.table.entries[17].type, ACT_MOUSE_MIDDLE);
+}
+
+TEST_F(ConfigDialog, OkStoresTheControllerChoiceAndThePollingTime) {
+  struct Case {
+    const wchar_t* typed;
+    int32_t deviceIndex;
+    int32_t poll;
+    int32_t device;
+  };
+  const Case cases[] = {
+      {L"5", 0, 10, 0}, {L"", 0, 10, 0}, {L"100", 0, 100, 0}, {L"250", 0, 100, 0}, {L"42", 0, 42, 0},
+      {L"42", 3, 42, 0},  // beyond the list: nothing selected, stored as 0
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "typed " << testing::PrintToString(std::wstring(c.typed)) << " device "
+                                    << c.deviceIndex);
+    info.table.deviceIndex = c.deviceIndex;
+    info.table.pollInterval = 30;
+    int selected = 0;
+    DialogDriver driver;
+    driver.Then([&](HWND d, const SeenDialog&) {
+      selected = static_cast<int>(SendDlgItemMessageW(d, IDC_DEVICE_LIST, CB_GETCURSEL, 0, 0));
+      SetDlgItemTextW(d, IDC_POLL_TIME, c.typed);
+      return Press(d, IDOK);
+    });
+    EXPECT_EQ(Run(driver), IDOK);
+    EXPECT_EQ(selected, c.deviceIndex == 0 ? 0 : CB_ERR);
+    EXPECT_EQ(info.table.pollInterval, c.poll);
+    EXPECT_EQ(info.table.deviceIndex, c.device);
+  }
+}
+
+// The platform's list of game controllers, answered by the test: ids that answer are
+// listed in order up to the first that does not, and never more than the platform has.
+UINT answeringIds = 0;
+MMRESULT WINAPI AnswerFirstIds(UINT id, LPJOYINFOEX info) { return id < answeringIds ? JOYERR_NOERROR : JOYERR_UNPLUGGED; }
+
+TEST_F(ConfigDialog, TheDeviceListHoldsTheControllersThatAnswer) {
+  ImportHook hook("winmm.dll", "joyGetPosEx", reinterpret_cast<void*>(&AnswerFirstIds));
+  UINT platformIds = joyGetNumDevs();
+  ASSERT_GT(platformIds, 3u);
+  struct Case {
+    UINT answering;
+    UINT listed;
+  };
+  const Case cases[] = {{0, 1}, {1, 1}, {3, 3}, {0xFFFFFFFFu, platformIds}};  // the last: a driver that answers every id
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answering);
+    answeringIds = c.answering;
+    info.table.deviceIndex = 2;
+    std::wstring devices;
+    int selected = 0;
+    DialogDriver driver;
+    driver.Then([&](HWND d, const SeenDialog&) {
+      devices = ListTexts(GetDlgItem(d, IDC_DEVICE_LIST));
+      selected = static_cast<int>(SendDlgItemMessageW(d, IDC_DEVICE_LIST, CB_GETCURSEL, 0, 0));
+      return Press(d, IDOK);
+    });
+    EXPECT_EQ(Run(driver), IDOK);
+    std::wstring want;
+    for (UINT id = 0; id < c.listed; ++id) want += L"コントローラ" + std::to_wstring(id) + L"|";
+    EXPECT_EQ(devices, want);
+    EXPECT_EQ(selected, c.listed > 2 ? 2 : CB_ERR);
+    EXPECT_EQ(info.table.deviceIndex, c.listed > 2 ? 2 : 0);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,134 @@
+#include "ui/HCDlgConfig.h"
+
+#include <mmsystem.h>
+
+#include <cstring>
+
+#include "res/ResourceIds.h"
+#include "ui/EditRequest.h"
+#include "ui/EntrySummary.h"
+#include "ui/HCDlgData.h"
+
+const MsgEntry HCDlgConfig::messageTable[] = {
+    MsgRow(HCM_EDITENTRY, &HCDlgConfig::OnEditEntry),
+    MsgTableEnd(),
+};
+
+namespace {
+const int kMinPoll = 10;
+const int kMaxPoll = 100;
+}  // namespace
+
+LRESULT HCDlgConfig::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  LRESULT result;
+  if (DispatchMsgTable(this, messageTable, message, wParam, lParam, &result)) return result;
+  return HCDialog::WindowProc(window, message, wParam, lParam);
+}
+
+int HCDlgConfig::TemplateId() { return IDD_CONFIG; }
+
+void HCDlgConfig::OnInitDialog() {
+  deviceList.Attach(GetDlgItem(hwnd, IDC_DEVICE_LIST));
+  pollField.Attach(GetDlgItem(hwnd, IDC_POLL_TIME));
+  FillDeviceList();
+  // A copy taken between passes: a running pass may be stamping entries.
+  MappingTable shown;
+  {
+    HCLockGuard hold(joystick->EngineLock());
+    shown = info->table;
+  }
+  pollField.SetValue(shown.pollInterval, kMinPoll, kMaxPoll, 3);
+  for (int i = 0; i < kInputCount; ++i) {
+    labels[i].AttachRow(hwnd, IDC_ROW_LABEL + i, i);
+    actions[i].Attach(GetDlgItem(hwnd, IDC_ROW_ACTION + i));
+    modes[i].Attach(GetDlgItem(hwnd, IDC_ROW_MODE + i));
+    rapids[i].Attach(GetDlgItem(hwnd, IDC_ROW_RAPID + i));
+    ShowRow(shown.entries[i], i);
+  }
+  // The joystick now asks this dialog's window for editors, and sends nothing; what it
+  // held down is released first.
+  joystick->SetDispatchConfiguring(this, hwnd);
+}
+
+void HCDlgConfig::OnDestroy() { joystick->SetDispatchNormal(); }
+
+void HCDlgConfig::FillDeviceList() {
+  SendMessageW(deviceList.hwnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"コントローラ0"));
+  // No more ids than the platform has: a driver that answers every id ends here too.
+  UINT count = joyGetNumDevs();
+  for (UINT id = 1; id < count; ++id) {
+    JOYINFOEX state;
+    std::memset(&state, 0, sizeof state);
+    state.dwSize = sizeof state;
+    state.dwFlags = JOY_RETURNALL;
+    if (joyGetPosEx(id, &state) != JOYERR_NOERROR) break;
+    WCHAR name[32];
+    wsprintfW(name, L"コントローラ%u", id);
+    SendMessageW(deviceList.hwnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
+  }
+  SendMessageW(deviceList.hwnd, CB_SETCURSEL, 0, 0);
+  // An index beyond the list selects nothing; not every implementation of the list
+  // clears the selection for it, so it is cleared here.
+  if (SendMessageW(deviceList.hwnd, CB_SETCURSEL, static_cast<WPARAM>(info->table.deviceIndex), 0) == CB_ERR)
+    SendMessageW(deviceList.hwnd, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+}
+
+void HCDlgConfig::ShowActionSummary(const MappingEntry& entry, int row) {
+  WCHAR text[kSummaryLength];
+  FormatActionSummary(entry, text);
+  SetWindowTextW(actions[row].hwnd, text);
+}
+
+void HCDlgConfig::ShowModeSummary(const MappingEntry& entry, int row) {
+  WCHAR text[kSummaryLength];
+  FormatModeSummary(entry, text);
+  SetWindowTextW(modes[row].hwnd, text);
+}
+
+void HCDlgConfig::ShowRow(const MappingEntry& entry, int row) {
+  ShowActionSummary(entry, row);
+  ShowModeSummary(entry, row);
+  SendMessageW(rapids[row].hwnd, BM_SETCHECK, entry.rapidFire ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+int HCDlgConfig::EditEntry(int index) {
+  if (index < 0 || index >= kInputCount) return 0;
+  MappingEntry edited;
+  {
+    HCLockGuard hold(joystick->EngineLock());
+    edited = info->table.entries[index];
+  }
+  HCDlgData editor(&edited, index);
+  HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(hwnd, GWLP_HINSTANCE));
+  if (editor.DoModal(instance, hwnd) != IDOK) return 0;
+  {
+    HCLockGuard hold(joystick->EngineLock());
+    info->table.entries[index] = edited;
+  }
+  ShowRow(edited, index);
+  return 1;
+}
+
+BOOL HCDlgConfig::RequestEdit(int index) { return PostEditRequest(hwnd, index); }
+
+// A request that comes while an editor runs (its modal loop dispatches this dialog's
+// posted messages too) is dropped.
+LRESULT HCDlgConfig::OnEditEntry(UINT, WPARAM wParam, LPARAM) {
+  if (editing) return 0;
+  editing = 1;
+  EditEntry(static_cast<int>(wParam));
+  editing = 0;
+  return 0;
+}
+
+int HCDlgConfig::OnOK() {
+  int device = static_cast<int>(SendMessageW(deviceList.hwnd, CB_GETCURSEL, 0, 0));
+  uint32_t poll = static_cast<uint32_t>(pollField.GetValue());
+  // An empty field reads 0; the field's range already holds every number typed.
+  if (poll < kMinPoll) poll = kMinPoll;
+  if (poll > kMaxPoll) poll = kMaxPoll;
+  HCLockGuard hold(joystick->EngineLock());
+  info->table.deviceIndex = device == CB_ERR ? 0 : device;
+  info->table.pollInterval = static_cast<int32_t>(poll);
+  return 1;
+}

@@ -1,0 +1,53 @@
+// The configuration dialog (template 300): the whole mapping table, the controller
+// choice and the polling time. An input's editor opens from its row label, or from
+// the controller: while the dialog is open the joystick dispatches to it, and each
+// input released asks for its editor.
+#pragma once
+#include <windows.h>
+
+#include "input/HCJoystick.h"
+#include "mapping/HCZorvelInfo.h"
+#include "ui/HCStaticName.h"
+#include "wnd/HCButton.h"
+#include "wnd/HCComboBox.h"
+#include "wnd/HCDialog.h"
+#include "wnd/HCEdit.h"
+#include "wnd/HCEditNumber.h"
+
+class HCDlgConfig : public HCDialog {
+ public:
+  HCDlgConfig(HCZorvelInfo* info, HCJoystick* joystick) : info(info), joystick(joystick), editing(0) {}
+
+  LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+  // Hands dispatch back to the joystick whenever the dialog ends.
+  void OnDestroy() override;
+  int TemplateId() override;
+  void OnInitDialog() override;
+  // Stores the controller choice and the polling time; entries were stored as edited.
+  int OnOK() override;
+
+  void FillDeviceList();
+  void ShowActionSummary(const MappingEntry& entry, int row);
+  void ShowModeSummary(const MappingEntry& entry, int row);
+  // Runs the editor for entry `index`; 1 when the entry was changed.
+  int EditEntry(int index);
+  // Asks this dialog, from any thread, to open the editor for input `index`.
+  BOOL RequestEdit(int index);
+
+  HCZorvelInfo* info;
+  HCJoystick* joystick;
+  int editing;  // 1 while an editor runs: requests meanwhile are dropped
+  HCComboBox deviceList;
+  HCEditNumber pollField;
+  // Template 300 has rows 0 to 15; rows 16 to 19 stay unbound.
+  HCStaticName labels[kInputCount];
+  HCEdit actions[kInputCount];
+  HCEdit modes[kInputCount];
+  HCButton rapids[kInputCount];
+
+ private:
+  void ShowRow(const MappingEntry& entry, int row);
+  LRESULT OnEditEntry(UINT message, WPARAM wParam, LPARAM lParam);
+
+  static const MsgEntry messageTable[];
+};

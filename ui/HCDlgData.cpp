@@ -1,0 +1,111 @@
+#include "ui/HCDlgData.h"
+
+#include "base/Foreground.h"
+#include "res/ResourceIds.h"
+#include "ui/ActionNames.h"
+#include "ui/EntrySummary.h"
+
+const MsgEntry HCDlgData::messageTable[] = {
+    CommandRow(IDC_ENTRY_TYPE, CBN_SELCHANGE, &HCDlgData::OnChanged),
+    CommandRow(IDC_ENTRY_MODE, CBN_SELCHANGE, &HCDlgData::OnChanged),
+    CommandRow(IDC_ENTRY_RAPID, BN_CLICKED, &HCDlgData::OnChanged),
+    CommandRow(IDC_ENTRY_OK, BN_CLICKED, &HCDlgData::OnAccept),
+    CommandRow(IDC_ENTRY_CANCEL, BN_CLICKED, &HCDlgData::OnCancelButton),
+    MsgTableEnd(),
+};
+
+namespace {
+
+int Selection(const HCComboBox& list) { return static_cast<int>(SendMessageW(list.hwnd, CB_GETCURSEL, 0, 0)); }
+
+// A list's item from its text table; a value outside the table selects nothing.
+void FillList(HCComboBox& list, const WCHAR* const* texts, int count, int32_t selected) {
+  SendMessageW(list.hwnd, CB_RESETCONTENT, 0, 0);
+  for (int i = 0; i < count; ++i) SendMessageW(list.hwnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(texts[i]));
+  SendMessageW(list.hwnd, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
+}
+
+bool Checked(const HCButton& box) { return SendMessageW(box.hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+
+}  // namespace
+
+LRESULT HCDlgData::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  LRESULT result;
+  if (DispatchMsgTable(this, messageTable, message, wParam, lParam, &result)) return result;
+  return HCDialog::WindowProc(window, message, wParam, lParam);
+}
+
+int HCDlgData::TemplateId() { return IDD_ENTRY; }
+
+void HCDlgData::OnInitDialog() {
+  WCHAR title[kTitleLength];
+  FormatEditorTitle(input, title);
+  SetWindowTextW(hwnd, title);
+  int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+  int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+
+  HCWnd* const controls[] = {&typeList, &keyField,     &moveField,  &xField,    &yField,
+                             &modeList, &pressField,   &releaseField, &rapidBox, &intervalField};
+  for (int i = 0; i < 10; ++i) controls[i]->Attach(GetDlgItem(hwnd, IDC_ENTRY_TYPE + i));
+
+  FillList(typeList, kActionTypeTexts, ACT_COUNT, entry->type);
+  FillList(modeList, kTimingModeTexts, MODE_COUNT, entry->mode);
+  keyField.SetKeyCode(static_cast<UINT>(entry->keyCode) & 0xFF);
+  moveField.SetValue(entry->moveAmount, 1, 999, 3);
+  xField.SetValue(entry->posX, 0, screenWidth, 4);
+  yField.SetValue(entry->posY, 0, screenHeight, 4);
+  pressField.SetValue(entry->pressTime, 0, 10000, 5);
+  releaseField.SetValue(entry->releaseTime, 0, 10000, 5);
+  SendMessageW(rapidBox.hwnd, BM_SETCHECK, entry->rapidFire ? BST_CHECKED : BST_UNCHECKED, 0);
+  intervalField.SetValue(entry->rapidInterval, 0, 999, 3);
+  UpdateEnabled();
+  ForceFocus(typeList.hwnd);
+}
+
+void HCDlgData::UpdateEnabled() {
+  int type = Selection(typeList);
+  HCWnd* const fields[] = {&keyField,   &moveField,    &xField,   &yField,       &modeList,
+                           &pressField, &releaseField, &rapidBox, &intervalField};
+  for (HCWnd* field : fields) EnableWindow(field->hwnd, FALSE);
+  if (type == ACT_NONE) return;
+  if (type == ACT_KEY) EnableWindow(keyField.hwnd, TRUE);
+  if (type >= ACT_CURSOR_LEFT && type <= ACT_SPEED_DOWN) EnableWindow(moveField.hwnd, TRUE);
+  if (type == ACT_CURSOR_POS) {
+    EnableWindow(xField.hwnd, TRUE);
+    EnableWindow(yField.hwnd, TRUE);
+  }
+  EnableWindow(modeList.hwnd, TRUE);
+  int mode = Selection(modeList);
+  if (mode != MODE_NONE && mode != CB_ERR) EnableWindow(pressField.hwnd, TRUE);
+  if (mode == MODE_AUTOREPEAT) EnableWindow(releaseField.hwnd, TRUE);
+  EnableWindow(rapidBox.hwnd, TRUE);
+  if (Checked(rapidBox)) EnableWindow(intervalField.hwnd, TRUE);
+}
+
+LRESULT HCDlgData::OnChanged(UINT, UINT, HWND) {
+  UpdateEnabled();
+  return handledResult;
+}
+
+// Every field is read, enabled or not: a disabled field stores what it shows.
+LRESULT HCDlgData::OnAccept(UINT, UINT, HWND) {
+  int type = Selection(typeList);
+  entry->type = type == CB_ERR ? 0 : type;
+  entry->keyCode = static_cast<int32_t>((static_cast<uint32_t>(entry->keyCode) & 0xFFFFFF00u) | keyField.keyCode);
+  entry->moveAmount = moveField.GetValue();
+  entry->posX = xField.GetValue();
+  entry->posY = yField.GetValue();
+  int mode = Selection(modeList);
+  entry->mode = mode == CB_ERR ? 0 : mode;
+  entry->pressTime = pressField.GetValue();
+  entry->releaseTime = releaseField.GetValue();
+  entry->rapidFire = Checked(rapidBox) ? 1 : 0;
+  entry->rapidInterval = intervalField.GetValue();
+  EndWindow(hwnd, kind, IDOK);
+  return handledResult;
+}
+
+LRESULT HCDlgData::OnCancelButton(UINT, UINT, HWND) {
+  EndWindow(hwnd, kind, IDCANCEL);
+  return handledResult;
+}

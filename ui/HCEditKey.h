@@ -1,0 +1,25 @@
+// The input editor's key field: takes the key that goes down and up while it has the
+// focus, instead of typed text. Asks for every key, so Tab, Enter, Escape and the
+// arrows are captured like any other.
+#pragma once
+#include <windows.h>
+
+#include "wnd/HCEdit.h"
+
+class HCEditKey : public HCEdit {
+ public:
+  HCEditKey() : keyCode(0x30) {}
+
+  LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+  // Captures the low byte of `code` and shows its name.
+  void SetKeyCode(UINT code);
+
+  BYTE keyCode;
+
+ private:
+  LRESULT OnGetDlgCode(UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT OnSwallow(UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT OnKeyUp(UINT message, WPARAM wParam, LPARAM lParam);
+
+  static const MsgEntry messageTable[];
+};
