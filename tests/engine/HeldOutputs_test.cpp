@@ -169,7 +169,7 @@ TEST_F(HeldOutputs, EveryWriterSendsItsReleasesAfterLettingGoOfTheLock) {
       {"ReleaseHeldOutputs", [&] { joystick.ReleaseHeldOutputs(); }},
       {"IgnoreHeldInputs", [&] { joystick.IgnoreHeldInputs(); }},
       {"ReplaceTable", [&] { joystick.ReplaceTable(table, same); }},
-      {"SetDispatchConfiguring", [&] { joystick.SetDispatchConfiguring(nullptr); }},
+      {"SetDispatchConfiguring", [&] { joystick.SetDispatchConfiguring(nullptr, nullptr); }},
       {"failed reads", [&] {
          VjSetResult(pad, VJ_GET_STATE, kInputLost);
          joystick.Sample(&table, &state);
