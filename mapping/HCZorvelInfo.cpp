@@ -119,7 +119,7 @@ int HCZorvelInfo::ReplaceFromFile(const WCHAR* path) {
 }
 
 int HCZorvelInfo::SaveFile(const WCHAR* path) {
-  if (!path || !*path || TextLength(path) >= MAX_PATH) return 0;
+  if (!path || !*path || TextLength(path) > MAX_PATH) return 0;
   // A read-only target stays as it is, as a direct overwrite would have left it;
   // a replace alone does not refuse it everywhere.
   DWORD attributes = GetFileAttributesW(path);

@@ -6,6 +6,16 @@
 #define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002
 #endif
 
+namespace {
+
+// value * numerator / denominator (value >= 0) without the product overflowing: whole
+// quotients first, then the remainder's share, which fits while denominator * numerator does.
+int64_t Scale(int64_t value, int64_t numerator, int64_t denominator) {
+  return value / denominator * numerator + value % denominator * numerator / denominator;
+}
+
+}  // namespace
+
 HCPollTimer::HCPollTimer() : timer(nullptr), raised(0), frequency(1), deadline(0) {}
 
 HCPollTimer::~HCPollTimer() {
@@ -32,7 +42,7 @@ int64_t HCPollTimer::Now() const {
 }
 
 int HCPollTimer::WaitNext(HANDLE stop, DWORD period) {
-  int64_t step = static_cast<int64_t>(period) * frequency / 1000;
+  int64_t step = Scale(period, frequency, 1000);
   if (step <= 0) step = 1;
   deadline += step;
   int64_t now = Now();
@@ -47,13 +57,15 @@ int HCPollTimer::WaitUntilDeadline(HANDLE stop) {
   if (left <= 0) left = 1;
   if (timer) {
     LARGE_INTEGER due;
-    due.QuadPart = -(left * 10000000 / frequency);  // relative, in 100 ns units
+    due.QuadPart = -Scale(left, 10000000, frequency);  // relative, in 100 ns units
     if (due.QuadPart == 0) due.QuadPart = -1;
     if (SetWaitableTimer(timer, &due, 0, nullptr, nullptr, FALSE)) {
       HANDLE objects[2] = {stop, timer};
       return WaitForMultipleObjects(2, objects, FALSE, INFINITE) == WAIT_OBJECT_0 + 1;
     }
   }
-  DWORD ms = static_cast<DWORD>((left * 1000 + frequency / 2) / frequency);  // to the nearest millisecond
-  return WaitForSingleObject(stop, ms) == WAIT_TIMEOUT;
+  int64_t ms = (Scale(left, 2000, frequency) + 1) / 2;  // to the nearest millisecond
+  // INFINITE is no deadline: a longer wait stops just short of it.
+  if (ms >= INFINITE) ms = INFINITE - 1;
+  return WaitForSingleObject(stop, static_cast<DWORD>(ms)) == WAIT_TIMEOUT;
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds every lane and runs every test: native, native under ASan and UBSan, the
-# concurrency tests under TSan, the same tests under Wine, then the fuzz targets
+# tests whose threads meet under TSan (checking first that the instrumented lanes
+# instrumented the product), the same tests under Wine, then the fuzz targets
 # briefly. Ends with one line, "N passed, N failed", and a non-zero exit on any failure.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -21,7 +22,13 @@ missing() {  # a lane that could not run still counts as a failure
 gtest_lane() {  # name, then the command
   local name=$1; shift
   note "$name"
-  "$@" --gtest_brief=1 --gtest_output="json:$results/$name.json" || status=1
+  if ! "$@" --gtest_brief=1 --gtest_output="json:$results/$name.json"; then
+    # Every test passed, yet the program failed: a sanitizer's report (ThreadSanitizer
+    # goes on after one and exits 66), a leak, a crash at exit. That is a failure too.
+    [ "$(grep -m1 -o '"failures": [0-9]*' "$results/$name.json" 2>/dev/null)" = '"failures": 0' ] &&
+      missing "$name-exit"
+    status=1
+  fi
   [ -f "$results/$name.json" ] || missing "$name"
 }
 
@@ -30,12 +37,27 @@ for lane in native asan tsan win32 fuzz; do
   scripts/build.sh "$lane" || { missing "build-$lane"; }
 done
 
+# The instrumented lanes must have instrumented the product itself, not only the tests.
+instrumented() {  # lane, then the runtimes its product must refer to
+  local lane=$1; shift
+  note "instrumented $lane"
+  if python3 scripts/instrumented.py "build/$lane" "$@"; then
+    echo ok >"$results/instrumented-$lane.result"
+  else
+    missing "instrumented-$lane"
+  fi
+}
+instrumented asan --each __asan_ --some __ubsan_handle_
+instrumented tsan --each __tsan_
+instrumented fuzz --each __asan_ --each __sanitizer_cov_ --some __ubsan_handle_
+
 gtest_lane native build/native/zorvelix_tests
 gtest_lane native-asan-ubsan build/asan/zorvelix_tests
-# The concurrency tests under ThreadSanitizer, which some kernels let run only without address randomisation.
-tsan=(build/tsan/zorvelix_tests)
+# The tests whose threads meet, under ThreadSanitizer, which some kernels let run only
+# without address randomisation.
+tsan=(build/tsan/zorvelix_thread_tests)
 "${tsan[@]}" --gtest_list_tests >/dev/null 2>&1 || tsan=(setarch "$(uname -m)" -R "${tsan[@]}")
-gtest_lane native-tsan "${tsan[@]}" --gtest_filter='Concurrency*'
+gtest_lane native-tsan "${tsan[@]}"
 gtest_lane wine scripts/wine.sh build/win32/zorvelix_tests.exe
 # zorvelix.dll end to end: the test host loads it and a virtual controller drives it.
 gtest_lane wine-host scripts/wine.sh build/win32/zorvelix_testhost.exe

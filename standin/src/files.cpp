@@ -18,6 +18,7 @@ struct FileNode {
   std::wstring name;  // as created
   std::vector<unsigned char> bytes;
   DWORD attributes = FILE_ATTRIBUTE_NORMAL;
+  bool unflushed = false;  // written since the last FlushFileBuffers: not yet on the disk
 };
 
 struct OpenFile {
@@ -40,6 +41,7 @@ struct Volume {
   bool failMoves = false;
   DWORD failReplaces = 0;
   bool failReads = false;
+  bool failFlushes = false;
   std::wstring currentDirectory = L"C:\\Temp";
   bool failCurrentDirectory = false;
 };
@@ -106,6 +108,7 @@ void standin_internal::ResetFiles() {
   v.failMoves = false;
   v.failReplaces = 0;
   v.failReads = false;
+  v.failFlushes = false;
   v.currentDirectory = L"C:\\Temp";
   v.failCurrentDirectory = false;
 }
@@ -211,7 +214,9 @@ BOOL WINAPI WriteFile(HANDLE file, LPCVOID buffer, DWORD count, LPDWORD done, LP
     shortWrite = true;
   }
   if (v.writeBudget >= 0) v.writeBudget -= static_cast<long long>(n);
-  auto& bytes = v.files[h->second.key]->bytes;
+  FileNode& node = *v.files[h->second.key];
+  node.unflushed = node.unflushed || n > 0;
+  auto& bytes = node.bytes;
   size_t pos = h->second.position;
   if (bytes.size() < pos + n) bytes.resize(pos + n);
   if (n) std::memcpy(bytes.data() + pos, buffer, n);
@@ -227,10 +232,16 @@ BOOL WINAPI WriteFile(HANDLE file, LPCVOID buffer, DWORD count, LPDWORD done, LP
 BOOL WINAPI FlushFileBuffers(HANDLE file) {
   Volume& v = volume();
   std::lock_guard<std::mutex> g(v.lock);
-  if (!v.handles.count(file)) {
-    SetLastError(ERROR_INVALID_HANDLE);
+  auto h = v.handles.find(file);
+  if (h == v.handles.end() || !(h->second.access & GENERIC_WRITE)) {
+    SetLastError(h == v.handles.end() ? ERROR_INVALID_HANDLE : ERROR_ACCESS_DENIED);
     return FALSE;
   }
+  if (v.failFlushes) {
+    SetLastError(ERROR_IO_DEVICE);
+    return FALSE;
+  }
+  v.files[h->second.key]->unflushed = false;
   return TRUE;
 }
 
@@ -467,6 +478,13 @@ bool FileBytes(const std::wstring& path, std::vector<unsigned char>* bytes) {
 
 bool FileExists(const std::wstring& path) { return FileBytes(path, nullptr); }
 
+bool FileUnflushed(const std::wstring& path) {
+  Volume& v = volume();
+  std::lock_guard<std::mutex> g(v.lock);
+  auto it = v.files.find(Fold(path));
+  return it != v.files.end() && it->second->unflushed;
+}
+
 std::vector<std::wstring> FilesIn(const std::wstring& folder) {
   Volume& v = volume();
   std::lock_guard<std::mutex> g(v.lock);
@@ -513,6 +531,12 @@ void FailReads(bool fail) {
   Volume& v = volume();
   std::lock_guard<std::mutex> g(v.lock);
   v.failReads = fail;
+}
+
+void FailFlushes(bool fail) {
+  Volume& v = volume();
+  std::lock_guard<std::mutex> g(v.lock);
+  v.failFlushes = fail;
 }
 
 }  // namespace standin

@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <mmsystem.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -11,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "standin/control.h"
 #include "state.h"
@@ -32,6 +34,7 @@ struct Object {
   bool armed = false;
   Clock::time_point due;
   LONG periodMs = 0;
+  long long heldDue = 0;  // the held performance counter's value at the due time
 };
 
 struct Kernel {
@@ -45,6 +48,13 @@ struct Kernel {
   int threadsCreated = 0;
   int highResolutionTimers = 0;
   int timerPeriods = 0;  // timeBeginPeriod(1) calls not yet ended
+  // Records of waits, timer settings and signalled events, while recording.
+  bool recording = false;
+  std::vector<standin::WaitRecord> waits;
+  std::vector<standin::TimerRecord> timerSettings;
+  std::vector<HANDLE> eventsSet;
+  // The held performance counter, or -1 while it follows the real clock.
+  long long heldCounter = -1;
 };
 
 Kernel& kernel() {
@@ -103,9 +113,19 @@ void Consume(Object& o) {
   if (!o.manualReset) o.signalled = false;
 }
 
-DWORD Wait(DWORD count, const HANDLE* handles, bool waitAll, DWORD milliseconds) {
-  Kernel& k = kernel();
-  std::unique_lock<std::mutex> g(k.lock);
+// A wait's end moves a held performance counter on by what it waited: to a timer's due
+// time when the timer ended it, by the timeout when that ran out.
+DWORD EndWait(Kernel& k, DWORD result, const std::shared_ptr<Object>* objects, DWORD count, DWORD milliseconds) {
+  if (k.heldCounter < 0) return result;
+  if (result == WAIT_TIMEOUT) k.heldCounter += static_cast<long long>(milliseconds) * 1000000;
+  DWORD index = result - WAIT_OBJECT_0;
+  if (result != WAIT_TIMEOUT && index < count && objects[index]->kind == KIND_TIMER)
+    k.heldCounter = std::max(k.heldCounter, objects[index]->heldDue);
+  return result;
+}
+
+DWORD WaitFor(Kernel& k, std::unique_lock<std::mutex>& g, DWORD count, const HANDLE* handles, bool waitAll,
+              DWORD milliseconds) {
   const DWORD kMaxObjects = 64;
   if (count == 0 || count > kMaxObjects || !handles) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -129,17 +149,17 @@ DWORD Wait(DWORD count, const HANDLE* handles, bool waitAll, DWORD milliseconds)
       for (DWORD i = 0; i < count; ++i) all = all && objects[i]->signalled;
       if (all) {
         for (DWORD i = 0; i < count; ++i) Consume(*objects[i]);
-        return WAIT_OBJECT_0;
+        return EndWait(k, WAIT_OBJECT_0, objects, count, milliseconds);
       }
     } else {
       for (DWORD i = 0; i < count; ++i) {
         if (objects[i]->signalled) {
           Consume(*objects[i]);
-          return WAIT_OBJECT_0 + i;
+          return EndWait(k, WAIT_OBJECT_0 + i, objects, count, milliseconds);
         }
       }
     }
-    if (!forever && now >= limit) return WAIT_TIMEOUT;
+    if (!forever && now >= limit) return EndWait(k, WAIT_TIMEOUT, objects, count, milliseconds);
     Clock::time_point wake = forever ? Clock::time_point::max() : limit;
     Clock::time_point due;
     if (NextDue(objects, count, &due) && due < wake) wake = due;
@@ -149,6 +169,22 @@ DWORD Wait(DWORD count, const HANDLE* handles, bool waitAll, DWORD milliseconds)
       k.changed.wait_until(g, wake);
     }
   }
+}
+
+DWORD Wait(DWORD count, const HANDLE* handles, bool waitAll, DWORD milliseconds) {
+  Kernel& k = kernel();
+  DWORD thread = GetCurrentThreadId();
+  std::unique_lock<std::mutex> g(k.lock);
+  size_t index = k.waits.size();
+  bool recorded = k.recording && handles && count <= 64;
+  if (recorded) k.waits.push_back({thread, std::vector<HANDLE>(handles, handles + count), milliseconds, false, 0});
+  DWORD result = WaitFor(k, g, count, handles, waitAll, milliseconds);
+  // The record may have been cleared while the wait went on.
+  if (recorded && index < k.waits.size() && k.waits[index].thread == thread && !k.waits[index].ended) {
+    k.waits[index].ended = true;
+    k.waits[index].result = result;
+  }
+  return result;
 }
 
 void RunThread(std::shared_ptr<Object> self, DWORD id, LPTHREAD_START_ROUTINE start, LPVOID parameter) {
@@ -239,6 +275,7 @@ static BOOL SetEventState(HANDLE event, bool signalled) {
   std::shared_ptr<Object> o = FindKind(k, event, KIND_EVENT);
   if (!o) return FALSE;
   o->signalled = signalled;
+  if (signalled && k.recording) k.eventsSet.push_back(event);
   if (signalled) k.changed.notify_all();
   return TRUE;
 }
@@ -277,6 +314,8 @@ BOOL WINAPI SetWaitableTimer(HANDLE timer, const LARGE_INTEGER* due, LONG period
   o->armed = true;
   o->due = Clock::now() + std::chrono::nanoseconds(-due->QuadPart * 100);
   o->periodMs = periodMs;
+  o->heldDue = k.heldCounter - due->QuadPart * 100;
+  if (k.recording) k.timerSettings.push_back({GetCurrentThreadId(), timer, due->QuadPart});
   k.changed.notify_all();
   return TRUE;
 }
@@ -296,6 +335,14 @@ BOOL WINAPI QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
 }
 
 BOOL WINAPI QueryPerformanceCounter(LARGE_INTEGER* counter) {
+  Kernel& k = kernel();
+  {
+    std::lock_guard<std::mutex> g(k.lock);
+    if (k.heldCounter >= 0) {
+      counter->QuadPart = k.heldCounter;
+      return TRUE;
+    }
+  }
   counter->QuadPart = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
   return TRUE;
 }
@@ -329,6 +376,11 @@ void standin_internal::ResetThreads() {
   std::lock_guard<std::mutex> g(k.lock);
   k.failCreateThread = false;
   k.refuseHighResolution = false;
+  k.recording = false;
+  k.waits.clear();
+  k.timerSettings.clear();
+  k.eventsSet.clear();
+  k.heldCounter = -1;
 }
 
 namespace standin {
@@ -362,6 +414,31 @@ int HighResolutionTimersCreated() {
 }
 int TimerPeriodsRaised() {
   return Locked([](Kernel& k) { return k.timerPeriods; });
+}
+void RecordWaits(bool record) {
+  Locked([&](Kernel& k) {
+    k.recording = record;
+    k.waits.clear();
+    k.timerSettings.clear();
+    k.eventsSet.clear();
+  });
+}
+std::vector<WaitRecord> Waits() {
+  return Locked([](Kernel& k) { return k.waits; });
+}
+std::vector<TimerRecord> TimerSettings() {
+  return Locked([](Kernel& k) { return k.timerSettings; });
+}
+std::vector<HANDLE> EventsSet() {
+  return Locked([](Kernel& k) { return k.eventsSet; });
+}
+void HoldPerformanceCounter(long long ticks) {
+  Locked([&](Kernel& k) { k.heldCounter = ticks; });
+}
+void AdvancePerformanceCounter(long long ticks) {
+  Locked([&](Kernel& k) {
+    if (k.heldCounter >= 0) k.heldCounter += ticks;
+  });
 }
 int OpenKernelObjectCount() {
   return Locked([](Kernel& k) { return static_cast<int>(k.handles.size()); });

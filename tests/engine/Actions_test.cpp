@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "support/JoystickFixture.h"
@@ -64,6 +65,30 @@ TEST_F(Actions, KeysCarryTheirScanCodeAndTheExtendedFlag) {
                              {{KeyUp(c.vk, c.scan, c.flags), KeyDown(c.vk, c.scan, c.flags)}},
                              One(KeyUp(c.vk, c.scan, c.flags)));
   }
+}
+
+// The extended flag goes with exactly the keys whose scan code carries the E0 prefix:
+// the eighteen of the main keyboard, Ctrl+Break, and the eighteen browser, volume,
+// media and launch keys (VK_BROWSER_BACK to VK_LAUNCH_APP2); no other code.
+TEST_F(Actions, TheExtendedFlagMarksExactlyTheExtendedKeys) {
+  const WORD extended[] = {
+      VK_PRIOR,  VK_NEXT,   VK_END,  VK_HOME, VK_LEFT, VK_UP,     VK_RIGHT,   VK_DOWN,     VK_SNAPSHOT,
+      VK_INSERT, VK_DELETE, VK_LWIN, VK_RWIN, VK_APPS, VK_DIVIDE, VK_NUMLOCK, VK_RCONTROL, VK_RMENU,
+      VK_CANCEL, 0xA6,      0xA7,    0xA8,    0xA9,    0xAA,      0xAB,       0xAC,        0xAD,
+      0xAE,      0xAF,      0xB0,    0xB1,    0xB2,    0xB3,      0xB4,       0xB5,        0xB6,
+      0xB7,
+  };
+  int flagged = 0;
+  for (WORD vk = 1; vk <= 0xFF; ++vk) {
+    bool expected = std::find(std::begin(extended), std::end(extended), vk) != std::end(extended);
+    joystick.sender.SendKey(0, vk);
+    Calls sent = Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    ASSERT_EQ(sent[0].size(), 1u);
+    EXPECT_EQ((sent[0][0].ki.dwFlags & KEYEVENTF_EXTENDEDKEY) != 0, expected) << std::hex << vk;
+    flagged += expected;
+  }
+  EXPECT_EQ(flagged, 37);
 }
 
 TEST_F(Actions, MouseButtonsPressRepeatAndRelease) {
@@ -249,23 +274,6 @@ TEST_F(Actions, APassSendsInEntryOrderWithItsJumpsInPlace) {
   EXPECT_EQ(hooks.TakeCallOrder(), "ICICI");
   EXPECT_EQ(hooks.TakeCursorMoves(), (std::vector<POINT>{{300, 400}, {100, 50}}));
   EXPECT_EQ(hooks.TakeWindowQueries(), (std::vector<POINT>{{300, 400}}));
-}
-
-// The keys whose scan code carries the E0 prefix go out flagged extended, with the
-// code the layout gives; the rest go out plain.
-TEST_F(Actions, TheExtendedKeySet) {
-  std::vector<WORD> extended = {VK_CANCEL, VK_PRIOR, VK_NEXT,   VK_END,    VK_HOME, VK_LEFT, VK_UP,
-                                VK_RIGHT,  VK_DOWN,  VK_SNAPSHOT, VK_INSERT, VK_DELETE, VK_LWIN, VK_RWIN,
-                                VK_APPS,   VK_DIVIDE, VK_NUMLOCK, VK_RCONTROL, VK_RMENU};
-  for (WORD vk = VK_BROWSER_BACK; vk <= VK_LAUNCH_APP2; ++vk) extended.push_back(vk);
-  for (int vk = 1; vk <= 0xFE; ++vk) {
-    SCOPED_TRACE(vk);
-    bool isExtended = std::find(extended.begin(), extended.end(), vk) != extended.end();
-    WORD scan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
-    KeyEntry(4, vk);
-    EXPECT_EQ(Pass(kButton0, 16), One(KeyDown(vk, scan, isExtended ? KEYEVENTF_EXTENDEDKEY : 0)));
-    EXPECT_EQ(Pass(0, 16), One(KeyUp(vk, scan, isExtended ? KEYEVENTF_EXTENDEDKEY : 0)));
-  }
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ int Output(const INPUT& record, int* id) {
   return 0;
 }
 
-TEST(Concurrency, PassesAgainstEveryWriter) {
+TEST(EngineLock, EveryPassSeesOneWholeTableWhileTheHostWrites) {
   PlatformHooks hooks;
   VjReset();
   int pad = VjAddDevice();
@@ -129,7 +129,7 @@ TEST(Concurrency, PassesAgainstEveryWriter) {
 }
 
 // The host holding the lock keeps a pass from running until it lets go.
-TEST(Concurrency, APassWaitsForTheLock) {
+TEST(EngineLock, APassWaitsWhileTheHostHoldsTheLock) {
   PlatformHooks hooks;
   VjReset();
   VjAddDevice();

@@ -15,7 +15,7 @@
 
 namespace {
 
-TEST(ConcurrencyConfiguringSwap, NoRequestAfterTheDialogHandsBack) {
+TEST(ConfiguringSwap, NoRequestAfterTheDialogHandsBack) {
   PlatformHooks hooks;
   VjReset();
   int pad = VjAddDevice();
@@ -58,7 +58,7 @@ TEST(ConcurrencyConfiguringSwap, NoRequestAfterTheDialogHandsBack) {
 
 // A pass holds the engine lock from start to end: a swap waits for it, and nothing
 // of the swap is seen by the pass under way.
-TEST(ConcurrencyConfiguringSwap, ASwapWaitsForThePassUnderWay) {
+TEST(ConfiguringSwap, ASwapWaitsForThePassUnderWay) {
   PlatformHooks hooks;
   HCJoystick joystick;
   MessageSink sink;

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <functional>
+#include <string>
 
 #include "support/JoystickFixture.h"
 
@@ -13,7 +14,33 @@ namespace {
 const WORD kKeyB = 0x42;
 const WORD kScanB = 0x30;
 
-class HeldOutputs : public JoystickTest {};
+class HeldOutputs : public JoystickTest {
+ public:
+  // The writers that must not leave an output down; each gives what it sent.
+  Calls ReleaseAll() {  // as Stop and the destructor do
+    joystick.ReleaseHeldOutputs();
+    return Sent();
+  }
+  Calls NewTable() {
+    MappingTable same = table;
+    joystick.ReplaceTable(table, same);
+    return Sent();
+  }
+  Calls DialogTakesOver() {
+    joystick.SetDispatchConfiguring(nullptr, nullptr);
+    Calls sent = Sent();
+    joystick.SetDispatchNormal();
+    return sent;
+  }
+  Calls ReadsFailFor500Ms() {
+    VjSetResult(pad, VJ_GET_STATE, kInputLost);
+    Calls sent = Pass(kButton0, 16);
+    Calls last = Pass(kButton0, 500);
+    sent.insert(sent.end(), last.begin(), last.end());
+    VjSetResult(pad, VJ_GET_STATE, 0);
+    return sent;
+  }
+};
 
 TEST_F(HeldOutputs, ReleaseSendsExactlyTheUpRecordsOfWhatIsHeld) {
   MappingEntry& key = KeyEntry(4, kKeyA);
@@ -102,6 +129,70 @@ TEST_F(HeldOutputs, IgnoringTheInputsDownReleasesTheirOutputs) {
   EXPECT_EQ(Pass(kButton0 | kButton1, 16), One(MouseRecord(MOUSEEVENTF_LEFTDOWN)));
   EXPECT_EQ(Pass(kButton1, 16), Calls{});
   EXPECT_EQ(Pass(0, 16), One(MouseRecord(MOUSEEVENTF_LEFTUP)));
+}
+
+// Every type that holds its output down is let go by every writer that must not leave
+// it down; the input, still down, then gives nothing until it is pressed again.
+TEST_F(HeldOutputs, EveryHoldingTypeIsLetGoByEveryWriter) {
+  struct Holding {
+    const char* name;
+    int type;
+    Calls press, release;
+    int32_t offset;  // the cursor speed change while held
+  };
+  const Holding holdings[] = {
+      {"key", ACT_KEY, One(KeyDown(kKeyA, kScanA)), One(KeyUp(kKeyA, kScanA)), 0},
+      {"left button", ACT_MOUSE_LEFT, One(MouseRecord(MOUSEEVENTF_LEFTDOWN)), One(MouseRecord(MOUSEEVENTF_LEFTUP)), 0},
+      {"right button", ACT_MOUSE_RIGHT, One(MouseRecord(MOUSEEVENTF_RIGHTDOWN)), One(MouseRecord(MOUSEEVENTF_RIGHTUP)),
+       0},
+      {"middle button", ACT_MOUSE_MIDDLE, One(MouseRecord(MOUSEEVENTF_MIDDLEDOWN)),
+       One(MouseRecord(MOUSEEVENTF_MIDDLEUP)), 0},
+      {"speed up", ACT_SPEED_UP, Calls{}, Calls{}, 7},
+      {"speed down", ACT_SPEED_DOWN, Calls{}, Calls{}, -7},
+  };
+  struct Writer {
+    const char* name;
+    Calls (HeldOutputs::*letGo)();
+  };
+  const Writer writers[] = {
+      {"release (Stop, the destructor)", &HeldOutputs::ReleaseAll},
+      {"a new table", &HeldOutputs::NewTable},
+      {"the dialog taking over", &HeldOutputs::DialogTakesOver},
+      {"reads failing for 500 ms", &HeldOutputs::ReadsFailFor500Ms},
+  };
+  for (const Holding& h : holdings) {
+    for (const Writer& w : writers) {
+      SCOPED_TRACE(std::string(h.name) + ", " + w.name);
+      MappingEntry& entry = KeyEntry(4, kKeyA);
+      entry.type = h.type;
+      entry.moveAmount = 7;
+      EXPECT_EQ(Pass(kButton0, 16), h.press);
+      EXPECT_EQ(joystick.speedOffset, h.offset);
+      EXPECT_EQ((this->*w.letGo)(), h.release);
+      EXPECT_EQ(joystick.speedOffset, 0);
+      EXPECT_EQ(Pass(kButton0, 16), Calls{});
+      EXPECT_EQ(Pass(0, 16), Calls{});
+      EXPECT_EQ(Pass(kButton0, 16), h.press);
+      EXPECT_EQ(Pass(0, 16), h.release);
+    }
+  }
+}
+
+// An automatic release leaves its stamp; the next press must start the phase afresh
+// even when the release of the input in between was ignored, or the key, pressed
+// again, would never come up.
+TEST_F(HeldOutputs, AnEntryThatReleasedItselfStartsAfreshAfterBeingIgnored) {
+  MappingEntry& entry = KeyEntry(4, kKeyA);
+  entry.mode = MODE_AUTORELEASE;
+  entry.pressTime = 100;
+  EXPECT_EQ(Pass(kButton0), One(KeyDown(kKeyA, kScanA)));
+  EXPECT_EQ(Pass(kButton0, 100), One(KeyUp(kKeyA, kScanA)));
+  joystick.IgnoreHeldInputs();
+  EXPECT_EQ(Sent(), Calls{});
+  EXPECT_EQ(Pass(0, 16), Calls{});
+  EXPECT_EQ(Pass(kButton0, 16), One(KeyDown(kKeyA, kScanA)));
+  EXPECT_EQ(Pass(kButton0, 100), One(KeyUp(kKeyA, kScanA)));
+  EXPECT_EQ(Pass(0, 16), Calls{});
 }
 
 TEST_F(HeldOutputs, ReadsFailingForHalfASecondLetGo) {

@@ -110,6 +110,39 @@ TEST_F(SafeSave, TheTargetKeepsItsAttributes) {
   ExpectNextSaved();
 }
 
+TEST_F(SafeSave, RefusedFlush) {
+  standin::FailFlushes(true);
+  EXPECT_EQ(next.SaveFile(path.c_str()), 0);
+  standin::FailFlushes(false);
+  ExpectPreviousIntact();
+}
+
+// The name points at the new bytes only once they are on the disk: a power cut after
+// the move must not leave a settings file that is empty or half written.
+TEST_F(SafeSave, TheBytesAreOnTheDiskBeforeTheMove) {
+  EXPECT_EQ(next.SaveFile(path.c_str()), 1);
+  EXPECT_FALSE(standin::FileUnflushed(path));
+  Bytes now;
+  ASSERT_TRUE(ReadBytes(path, &now));
+  EXPECT_EQ(now[16 + 4], 77);
+}
+
+// The temporary name is the path and ".tmp": a path up to the platform's limit gets
+// one, a longer one is refused before anything is written.
+TEST_F(SafeSave, PathsUpToThePlatformLimit) {
+  const std::wstring folder = L"C:\\cfg\\";
+  for (size_t length : {static_cast<size_t>(MAX_PATH), static_cast<size_t>(MAX_PATH) + 1}) {
+    SCOPED_TRACE(length);
+    std::wstring name = folder + std::wstring(length - folder.size(), L'n');
+    int expected = length <= MAX_PATH ? 1 : 0;
+    EXPECT_EQ(next.SaveFile(name.c_str()), expected);
+    EXPECT_EQ(standin::FileExists(name), expected == 1);
+    EXPECT_FALSE(standin::FileExists(name + L".tmp"));
+    if (expected) DeleteFileW(name.c_str());
+  }
+  ExpectPreviousIntact();
+}
+
 TEST_F(SafeSave, ReadOnlyTarget) {
   SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY);
   EXPECT_EQ(next.SaveFile(path.c_str()), 0);

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <standin/control.h>
 
+#include <vector>
+
 #include "plugin/HCPollTimer.h"
 
 namespace {
@@ -44,5 +46,64 @@ TEST_F(PollTimerChoice, RaisedResolutionElseAndRestoredAfter) {
   EXPECT_EQ(standin::TimerPeriodsRaised(), 0);
   CloseHandle(stop);
 }
+
+// The lengths, in 100 ns units, of the waits the schedule asked for since the last call:
+// the due times of the high-resolution timer, else the timeouts of the plain waits.
+class PollTimerSchedule : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    standin::Reset();
+    standin::RefuseHighResolutionTimers(!GetParam());
+    standin::HoldPerformanceCounter(kStart);
+    standin::RecordWaits(true);
+    stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  }
+  void TearDown() override {
+    CloseHandle(stop);
+    standin::Reset();
+  }
+  std::vector<long long> Asked() {
+    std::vector<long long> lengths;
+    if (GetParam()) {
+      for (const standin::TimerRecord& r : standin::TimerSettings()) lengths.push_back(-r.due);
+    } else {
+      for (const standin::WaitRecord& r : standin::Waits()) lengths.push_back(r.milliseconds * 10000LL);
+    }
+    standin::RecordWaits(true);
+    return lengths;
+  }
+
+  static const long long kStart = 1000000000000LL;  // any counter value
+  static const long long kMs = 1000000;             // counter ticks per millisecond
+  HANDLE stop = nullptr;
+};
+
+TEST_P(PollTimerSchedule, MissedDeadlinesAreSkippedNotMadeUp) {
+  HCPollTimer timer;
+  timer.Open();
+  EXPECT_EQ(timer.WaitNext(stop, 10), 1);  // deadline 10
+  standin::AdvancePerformanceCounter(35 * kMs);  // a pass that overran: now 45
+  EXPECT_EQ(timer.WaitNext(stop, 10), 1);  // 20, 30 and 40 are gone: 50
+  standin::AdvancePerformanceCounter(10 * kMs);  // a pass that ends on the next deadline, 60
+  EXPECT_EQ(timer.WaitNext(stop, 10), 1);  // not at once: 70
+  EXPECT_EQ(timer.WaitNext(stop, 10), 1);  // on the grid again: 80
+  EXPECT_EQ(Asked(), (std::vector<long long>{100000, 50000, 100000, 100000}));
+}
+
+// Long periods convert exactly, and the longest wait stays a wait with an end.
+TEST_P(PollTimerSchedule, LongPeriodsConvertExactly) {
+  HCPollTimer timer;
+  timer.Open();
+  SetEvent(stop);
+  EXPECT_EQ(timer.WaitNext(stop, 3600 * 1000), 0);
+  EXPECT_EQ(timer.WaitNext(stop, 0xFFFFFFFFu), 0);
+  long long longest = GetParam() ? (3600 * 1000 + 0xFFFFFFFFLL) * 10000 : 0xFFFFFFFELL * 10000;
+  EXPECT_EQ(Asked(), (std::vector<long long>{3600LL * 1000 * 10000, longest}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Timers, PollTimerSchedule, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "HighResolution" : "RaisedResolution";
+                         });
 
 }  // namespace

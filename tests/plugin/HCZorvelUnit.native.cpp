@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <standin/control.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -28,7 +29,7 @@ struct Key {
 
 std::ostream& operator<<(std::ostream& out, const Key& k) { return out << (k.up ? "up " : "down ") << k.vk; }
 
-class ConcurrencyUnitLifecycle : public ::testing::Test {
+class UnitLifecycle : public ::testing::Test {
  protected:
   void SetUp() override {
     standin::Reset();
@@ -153,7 +154,7 @@ TEST(UnitExports, CreateAndRelease) {
   ReleaseTarnDll(created);
 }
 
-TEST_F(ConcurrencyUnitLifecycle, PathBufferOnTheStandIn) {
+TEST_F(UnitLifecycle, PathBufferOnTheStandIn) {
   HCZorvelUnit& u = Create();
   struct Case {
     uint32_t capacity;
@@ -173,7 +174,7 @@ TEST_F(ConcurrencyUnitLifecycle, PathBufferOnTheStandIn) {
   }
 }
 
-TEST_F(ConcurrencyUnitLifecycle, IconMissingFromTheModule) {
+TEST_F(UnitLifecycle, IconMissingFromTheModule) {
   HCZorvelUnit& u = Create();
   DllIcon icon = {reinterpret_cast<HICON>(static_cast<uintptr_t>(1)), 9};
   EXPECT_EQ(u.GetIcon(&icon), 0);
@@ -181,7 +182,7 @@ TEST_F(ConcurrencyUnitLifecycle, IconMissingFromTheModule) {
   EXPECT_EQ(icon.reserved, 0);
 }
 
-TEST_F(ConcurrencyUnitLifecycle, StopOfAUnitNeverStarted) {
+TEST_F(UnitLifecycle, StopOfAUnitNeverStarted) {
   HCZorvelUnit& u = Create();
   EXPECT_EQ(u.Stop(), 1);
   EXPECT_EQ(u.Stop(), 1);
@@ -189,7 +190,7 @@ TEST_F(ConcurrencyUnitLifecycle, StopOfAUnitNeverStarted) {
   EXPECT_TRUE(standin::TakeSentInput().empty());
 }
 
-TEST_F(ConcurrencyUnitLifecycle, StartWithoutControllerLoadsTheSettingsAndStartsNoThread) {
+TEST_F(UnitLifecycle, StartWithoutControllerLoadsTheSettingsAndStartsNoThread) {
   HCZorvelInfo custom;
   custom.table.pollInterval = 55;
   custom.table.entries[4].keyCode = 'K';
@@ -201,7 +202,7 @@ TEST_F(ConcurrencyUnitLifecycle, StartWithoutControllerLoadsTheSettingsAndStarts
   EXPECT_EQ(standin::ThreadsCreated(), created);
 }
 
-TEST_F(ConcurrencyUnitLifecycle, NoSettingsPathStillStartsAndSaveWritesNothing) {
+TEST_F(UnitLifecycle, NoSettingsPathStillStartsAndSaveWritesNothing) {
   int device = AddPad();
   HCZorvelUnit& u = Create();
   standin::SetModuleFileName(kModule, L"C:\\plug\\zorvelix");  // no extension to replace
@@ -212,7 +213,7 @@ TEST_F(ConcurrencyUnitLifecycle, NoSettingsPathStillStartsAndSaveWritesNothing) 
   EXPECT_EQ(u.Stop(), 1);
 }
 
-TEST_F(ConcurrencyUnitLifecycle, PollingThreadSendsWhatTheControllerDoes) {
+TEST_F(UnitLifecycle, PollingThreadSendsWhatTheControllerDoes) {
   int device = AddPad();
   HCZorvelUnit& u = Create();
   ASSERT_EQ(u.Start(nullptr, 0), 1);
@@ -225,7 +226,7 @@ TEST_F(ConcurrencyUnitLifecycle, PollingThreadSendsWhatTheControllerDoes) {
   EXPECT_EQ(u.Stop(), 1);
 }
 
-TEST_F(ConcurrencyUnitLifecycle, StopEndsTheThreadBeforeItReturnsAndReleasesHeldKeys) {
+TEST_F(UnitLifecycle, StopEndsTheThreadBeforeItReturnsAndReleasesHeldKeys) {
   int device = AddPad();
   HCZorvelUnit& u = Create();
   ASSERT_EQ(u.Start(nullptr, 0), 1);
@@ -246,7 +247,7 @@ TEST_F(ConcurrencyUnitLifecycle, StopEndsTheThreadBeforeItReturnsAndReleasesHeld
   EXPECT_TRUE(Keys().empty());
 }
 
-TEST_F(ConcurrencyUnitLifecycle, StopIsImmediateWhateverThePollingTime) {
+TEST_F(UnitLifecycle, StopIsImmediateWhateverThePollingTime) {
   // Far beyond Stop's 5000 ms bound: only a stop that ends the wait can join the thread.
   HCZorvelInfo slow;
   slow.table.pollInterval = 600000;
@@ -260,7 +261,7 @@ TEST_F(ConcurrencyUnitLifecycle, StopIsImmediateWhateverThePollingTime) {
   EXPECT_EQ(u.info.table.pollInterval, 600000) << "the table keeps the value it has";
 }
 
-TEST_F(ConcurrencyUnitLifecycle, PollIntervalIsClampedWhereTheLoopUsesIt) {
+TEST_F(UnitLifecycle, PollIntervalIsClampedWhereTheLoopUsesIt) {
   const int32_t cases[][2] = {{INT32_MIN, 10}, {-5, 10}, {0, 10}, {9, 10}, {10, 10},  {16, 16},
                               {55, 55},        {100, 100}, {101, 100}, {600000, 100}, {INT32_MAX, 100}};
   for (const auto& c : cases) EXPECT_EQ(HCZorvelUnit::ClampedInterval(c[0]), static_cast<DWORD>(c[1])) << c[0];
@@ -285,7 +286,7 @@ TEST_F(ConcurrencyUnitLifecycle, PollIntervalIsClampedWhereTheLoopUsesIt) {
   EXPECT_EQ(u.info.table.pollInterval, 0);
 }
 
-TEST_F(ConcurrencyUnitLifecycle, SecondStartKeepsTheThreadRereadsTheFileAndReopens) {
+TEST_F(UnitLifecycle, SecondStartKeepsTheThreadRereadsTheFileAndReopens) {
   int device = AddPad();
   HCZorvelUnit& u = Create();
   ASSERT_EQ(u.Start(nullptr, 0), 1);
@@ -317,7 +318,28 @@ TEST_F(ConcurrencyUnitLifecycle, SecondStartKeepsTheThreadRereadsTheFileAndReope
   EXPECT_EQ(u.Stop(), 1);
 }
 
-TEST_F(ConcurrencyUnitLifecycle, RestartRunsANewThreadAndIgnoresAnInputHeldAcrossIt) {
+// Without a settings file the table stays, but a start while running still lets go of
+// what is held and ignores the inputs down, as with a file.
+TEST_F(UnitLifecycle, SecondStartWithoutASettingsFileLetsGoOfWhatIsHeld) {
+  int device = AddPad();
+  HCZorvelUnit& u = Create();
+  ASSERT_EQ(u.Start(nullptr, 0), 1);
+  VjSetButton(device, 0, 1);
+  ASSERT_TRUE(WaitPasses(device, 2));
+  EXPECT_EQ(Keys(), std::vector<Key>{kEnterDown});
+  EXPECT_FALSE(standin::FileExists(kCfgPath));
+  EXPECT_EQ(u.Start(nullptr, 0), 1);
+  EXPECT_EQ(Keys(), std::vector<Key>{kEnterUp});
+  ASSERT_TRUE(WaitPasses(device, 3));
+  VjSetButton(device, 0, 0);
+  ASSERT_TRUE(WaitPasses(device, 3));
+  EXPECT_TRUE(Keys().empty());
+  ASSERT_TRUE(Tap(device, 0));
+  EXPECT_EQ(Keys(), (std::vector<Key>{kEnterDown, kEnterUp}));
+  EXPECT_EQ(u.Stop(), 1);
+}
+
+TEST_F(UnitLifecycle, RestartRunsANewThreadAndIgnoresAnInputHeldAcrossIt) {
   int device = AddPad();
   HCZorvelUnit& u = Create();
   ASSERT_EQ(u.Start(nullptr, 0), 1);
@@ -339,7 +361,7 @@ TEST_F(ConcurrencyUnitLifecycle, RestartRunsANewThreadAndIgnoresAnInputHeldAcros
   EXPECT_EQ(Keys(), std::vector<Key>{kEnterUp});
 }
 
-TEST_F(ConcurrencyUnitLifecycle, ReleaseWithoutStopJoinsTheThreadAndReleasesHeldKeys) {
+TEST_F(UnitLifecycle, ReleaseWithoutStopJoinsTheThreadAndReleasesHeldKeys) {
   int device = AddPad();
   HCZorvelUnit& u = Create();
   ASSERT_EQ(u.Start(nullptr, 0), 1);
@@ -358,7 +380,7 @@ TEST_F(ConcurrencyUnitLifecycle, ReleaseWithoutStopJoinsTheThreadAndReleasesHeld
 // low-level hook of a thread that does not answer) outlasts Stop's 5000 ms wait. Stop
 // returns without blocking, the unit keeps the thread, and releasing the unit waits
 // for it; the thread lets go of the held key itself on its way out.
-TEST_F(ConcurrencyUnitLifecycle, StopThatGivesUpWaitingLeavesNothingBehind) {
+TEST_F(UnitLifecycle, StopThatGivesUpWaitingLeavesNothingBehind) {
   int device = AddPad();
   HCZorvelUnit& u = Create();
   ASSERT_EQ(u.Start(nullptr, 0), 1);
@@ -384,7 +406,7 @@ TEST_F(ConcurrencyUnitLifecycle, StopThatGivesUpWaitingLeavesNothingBehind) {
 
 // A Stop that gives up waiting while the pass still waits for the engine lock (held
 // here by another thread): the loop, once through, sends the release itself.
-TEST_F(ConcurrencyUnitLifecycle, StopThatGivesUpOnAPassWaitingForTheLock) {
+TEST_F(UnitLifecycle, StopThatGivesUpOnAPassWaitingForTheLock) {
   int device = AddPad();
   HCZorvelUnit& u = Create();
   ASSERT_EQ(u.Start(nullptr, 0), 1);
@@ -427,7 +449,7 @@ TEST_F(ConcurrencyUnitLifecycle, StopThatGivesUpOnAPassWaitingForTheLock) {
 // answer). A writer on the host's thread (the release a second Start makes) lets go
 // of the held key without waiting for that send: the release is left to the thread
 // that is sending, and goes out after the press it follows.
-TEST_F(ConcurrencyUnitLifecycle, AWriterNeverWaitsForASendUnderWay) {
+TEST_F(UnitLifecycle, AWriterNeverWaitsForASendUnderWay) {
   int device = AddPad();
   HCZorvelUnit& u = Create();
   ASSERT_EQ(u.Start(nullptr, 0), 1);
@@ -445,7 +467,7 @@ TEST_F(ConcurrencyUnitLifecycle, AWriterNeverWaitsForASendUnderWay) {
   EXPECT_TRUE(Keys().empty());
 }
 
-TEST_F(ConcurrencyUnitLifecycle, ThreadThatCannotBeCreated) {
+TEST_F(UnitLifecycle, ThreadThatCannotBeCreated) {
   AddPad();
   HCZorvelUnit& u = Create();
   standin::FailCreateThread(true);
@@ -457,13 +479,13 @@ TEST_F(ConcurrencyUnitLifecycle, ThreadThatCannotBeCreated) {
   EXPECT_EQ(u.Stop(), 1);
 }
 
-TEST_F(ConcurrencyUnitLifecycle, ThreadEntryWithoutAUnitOrAThread) {
+TEST_F(UnitLifecycle, ThreadEntryWithoutAUnitOrAThread) {
   EXPECT_EQ(HCZorvelUnit::ThreadProc(nullptr), 0xFFFFFFFFu);
   HCZorvelUnit& u = Create();
   EXPECT_EQ(HCZorvelUnit::ThreadProc(&u), 0xFFFFFFFFu);
 }
 
-TEST_F(ConcurrencyUnitLifecycle, RaisedTimerResolutionIsRestoredOnStop) {
+TEST_F(UnitLifecycle, RaisedTimerResolutionIsRestoredOnStop) {
   standin::RefuseHighResolutionTimers(true);
   int device = AddPad();
   HCZorvelUnit& u = Create();
@@ -474,7 +496,40 @@ TEST_F(ConcurrencyUnitLifecycle, RaisedTimerResolutionIsRestoredOnStop) {
   EXPECT_EQ(standin::TimerPeriodsRaised(), 0);
 }
 
-TEST_F(ConcurrencyUnitLifecycle, SaveWritesTheLiveTable) {
+// Saves while passes write the entries' stamps (rapid fire on every pass): each file
+// holds the settings whole. Under ThreadSanitizer this also proves the copy takes the lock.
+TEST_F(UnitLifecycle, SavesWhilePassesRunWriteWholeSettings) {
+  HCZorvelInfo custom;
+  custom.table.pollInterval = 10;
+  custom.table.entries[4].rapidFire = 1;
+  custom.table.entries[4].rapidInterval = 0;
+  WriteSettings(custom);
+  int device = AddPad();
+  HCZorvelUnit& u = Create();
+  ASSERT_EQ(u.Start(nullptr, 0), 1);
+  VjSetButton(device, 0, 1);
+  int until = Reads(device) + 20;
+  int saves = 0;
+  while (Reads(device) < until) {
+    ASSERT_EQ(u.Save(), 1);
+    ++saves;
+    std::vector<unsigned char> bytes;
+    ASSERT_TRUE(standin::FileBytes(kCfgPath, &bytes));
+    ASSERT_EQ(bytes.size(), 1064u);
+    MappingTable saved;
+    std::memcpy(&saved, bytes.data() + 16, sizeof saved);
+    for (int i = 0; i < kInputCount; ++i) {
+      MappingEntry& e = saved.entries[i];
+      if (i != 4) EXPECT_EQ(e.pressStamp | e.releaseStamp | e.fireStamp, 0u) << i;
+      e.pressStamp = e.releaseStamp = e.fireStamp = 0;
+    }
+    ASSERT_EQ(std::memcmp(&saved, &custom.table, sizeof saved), 0) << "save " << saves;
+  }
+  EXPECT_EQ(u.Stop(), 1);
+  EXPECT_GT(saves, 0);
+}
+
+TEST_F(UnitLifecycle, SaveWritesTheLiveTable) {
   HCZorvelUnit& u = Create();
   u.info.table.entries[9].type = 5;
   u.info.table.pollInterval = 33;
@@ -483,6 +538,115 @@ TEST_F(ConcurrencyUnitLifecycle, SaveWritesTheLiveTable) {
   ASSERT_TRUE(standin::FileBytes(kCfgPath, &bytes));
   ASSERT_EQ(bytes.size(), 1064u);
   EXPECT_EQ(std::memcmp(bytes.data() + 16, &u.info.table, sizeof u.info.table), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A run stopped as soon as it starts, before its thread has taken its first pass, or
+// during it: every run must end within Stop and take its stop event with it.
+TEST_F(UnitLifecycle, RunsStoppedAsTheyStartEndWithinStop) {
+  AddPad();
+  HCZorvelUnit& u = Create();
+  for (int run = 0; run < 200; ++run) {
+    ASSERT_EQ(u.Start(nullptr, 0), 1) << run;
+    if (run % 2) std::this_thread::yield();
+    ASSERT_EQ(u.Stop(), 1) << run;
+    ASSERT_EQ(standin::LiveThreadCount(), threads) << run;
+    ASSERT_EQ(standin::OpenKernelObjectCount(), objects) << run;
+  }
+  EXPECT_EQ(standin::ThreadsCreated(), created + 200);
+}
+
+// The loop's waits, as the stand-in records them: those of the polling thread only.
+std::vector<standin::WaitRecord> WaitsOf(DWORD thread) {
+  std::vector<standin::WaitRecord> waits;
+  for (const standin::WaitRecord& w : standin::Waits())
+    if (w.thread == thread) waits.push_back(w);
+  return waits;
+}
+
+// The wait lengths the loop asked for, in 100 ns units: the high-resolution timer's due
+// times, else the plain waits' timeouts.
+std::vector<long long> AskedOf(DWORD thread, bool highResolution) {
+  std::vector<long long> lengths;
+  if (highResolution) {
+    for (const standin::TimerRecord& r : standin::TimerSettings())
+      if (r.thread == thread) lengths.push_back(-r.due);
+  } else {
+    for (const standin::WaitRecord& w : WaitsOf(thread)) lengths.push_back(w.milliseconds * 10000LL);
+  }
+  return lengths;
+}
+
+// Stop does not wait for the polling time to run out: the wait under way ends on the
+// event Stop sets, whichever timer the loop has.
+TEST_F(UnitLifecycle, StopEndsTheWaitUnderWay) {
+  HCZorvelInfo slow;
+  slow.table.pollInterval = 100;
+  WriteSettings(slow);
+  AddPad();
+  for (bool highResolution : {true, false}) {
+    SCOPED_TRACE(highResolution ? "high-resolution timer" : "raised resolution");
+    standin::RefuseHighResolutionTimers(!highResolution);
+    standin::RecordWaits(true);
+    HCZorvelUnit& u = Create();
+    ASSERT_EQ(u.Start(nullptr, 0), 1);
+    DWORD polling = u.threadId;
+    ASSERT_TRUE(WaitUntil([&] {
+      std::vector<standin::WaitRecord> waits = WaitsOf(polling);
+      return !waits.empty() && !waits.back().ended;
+    }));
+    EXPECT_EQ(u.Stop(), 1);
+    std::vector<standin::WaitRecord> waits = WaitsOf(polling);
+    ASSERT_FALSE(waits.empty());
+    const standin::WaitRecord& last = waits.back();
+    ASSERT_TRUE(last.ended);
+    DWORD index = last.result - WAIT_OBJECT_0;
+    ASSERT_LT(index, last.handles.size()) << "the wait ran its course";
+    std::vector<HANDLE> set = standin::EventsSet();
+    EXPECT_NE(std::find(set.begin(), set.end(), last.handles[index]), set.end()) << "ended by what Stop did not set";
+    Release();
+  }
+}
+
+// The period is the table's pollInterval, read on every pass: a change made while the
+// unit runs (as the configuration dialog makes it) holds from the next pass on. The
+// held performance counter makes every wait exactly one period long.
+TEST_F(UnitLifecycle, APollIntervalChangedWhileRunningHoldsFromTheNextPass) {
+  HCZorvelInfo custom;
+  custom.table.pollInterval = 20;
+  WriteSettings(custom);
+  AddPad();
+  const long long k20 = 20 * 10000, k60 = 60 * 10000;
+  for (bool highResolution : {true, false}) {
+    SCOPED_TRACE(highResolution ? "high-resolution timer" : "raised resolution");
+    standin::RefuseHighResolutionTimers(!highResolution);
+    standin::HoldPerformanceCounter(1000000000000LL);
+    standin::RecordWaits(true);
+    HCZorvelUnit& u = Create();
+    ASSERT_EQ(u.Start(nullptr, 0), 1);
+    DWORD polling = u.threadId;
+    ASSERT_TRUE(WaitUntil([&] { return AskedOf(polling, highResolution).size() >= 3; }));
+    size_t changed;
+    {
+      HCLockGuard hold(u.joystick.EngineLock());  // between passes
+      u.info.table.pollInterval = 60;
+      changed = AskedOf(polling, highResolution).size();
+    }
+    ASSERT_TRUE(WaitUntil([&] { return AskedOf(polling, highResolution).size() >= changed + 3; }));
+    EXPECT_EQ(u.Stop(), 1);
+    std::vector<long long> asked = AskedOf(polling, highResolution);
+    // The wait begun as the change was made may still be the old period; every later one is the new.
+    for (size_t i = 0; i < asked.size(); ++i) {
+      if (i < changed) EXPECT_EQ(asked[i], k20) << i;
+      if (i == changed) EXPECT_TRUE(asked[i] == k20 || asked[i] == k60) << asked[i];
+      if (i > changed) EXPECT_EQ(asked[i], k60) << i;
+    }
+    Release();
+    standin::HoldPerformanceCounter(-1);
+  }
 }
 
 }  // namespace

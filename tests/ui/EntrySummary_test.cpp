@@ -73,6 +73,36 @@ TEST(EntrySummary, ActionSummariesByType) {
   for (const Case& c : cases) EXPECT_EQ(Action(c.entry), c.text);
 }
 
+// Every type's own text, with the parameters each shows: a name swapped or read from
+// the wrong row of the table is seen.
+TEST(EntrySummary, EveryActionTypeByItsText) {
+  const wchar_t* const expected[] = {
+      L"動作無し",
+      L"キーボード <Left>",
+      L"マウス左ボタン",
+      L"マウス右ボタン",
+      L"マウス中央ボタン",
+      L"マウスホイール上",
+      L"マウスホイール下",
+      L"カーソル左移動 移動:10",
+      L"カーソル右移動 移動:10",
+      L"カーソル上移動 移動:10",
+      L"カーソル下移動 移動:10",
+      L"カーソル移動加算",
+      L"カーソル移動減算",
+      L"カーソル位置 X:100 Y:-200",
+      L"スクリーン中央 X:100 Y:-200",
+      L"ウィンドウ中央 X:100 Y:-200",
+  };
+  for (int type = 0; type < 16; ++type) {
+    MappingEntry e = Entry(type, 0);
+    e.keyCode = 0x25;  // VK_LEFT
+    e.posX = 100;
+    e.posY = -200;
+    EXPECT_EQ(Action(e), expected[type]) << type;
+  }
+}
+
 TEST(EntrySummary, ModeSummariesByMode) {
   MappingEntry repeat = Entry(ACT_KEY, 2);
   repeat.pressTime = 200;
@@ -80,6 +110,9 @@ TEST(EntrySummary, ModeSummariesByMode) {
   EXPECT_EQ(Mode(Entry(ACT_KEY, 0)), L"無し");
   EXPECT_EQ(Mode(Entry(ACT_KEY, 1)), L"自動離 押:1000 離:1000");
   EXPECT_EQ(Mode(repeat), L"自動離押 押:200 離:300");
+  MappingEntry odd = Entry(ACT_KEY, 1);
+  odd.pressTime = -1;  // from a file: shown as the unsigned value it is read as
+  EXPECT_EQ(Mode(odd), L"自動離 押:4294967295 離:1000");
   EXPECT_EQ(Mode(Entry(ACT_KEY, 3)), L"無効なモード(3)");
   EXPECT_EQ(Mode(Entry(ACT_KEY, -2147483647 - 1)), L"無効なモード(-2147483648)");
 }
@@ -101,9 +134,13 @@ TEST(EntrySummary, RowLabelsAndEditorTitles) {
     const wchar_t* title;
   };
   const Case cases[] = {
-      {0, L"←", L"入力(←)"},          {1, L"→", L"入力(→)"},           {2, L"↑", L"入力(↑)"},
-      {3, L"↓", L"入力(↓)"},          {4, L"ボタン00", L"入力(ボタン0)"}, {7, L"ボタン03", L"入力(ボタン3)"},
-      {15, L"ボタン11", L"入力(ボタン11)"}, {16, L"ボタン12", L"入力(ボタン12)"}, {19, L"ボタン15", L"入力(ボタン15)"},
+      {0, L"←", L"入力(←)"},                {1, L"→", L"入力(→)"},                {2, L"↑", L"入力(↑)"},
+      {3, L"↓", L"入力(↓)"},                {4, L"ボタン00", L"入力(ボタン0)"},   {5, L"ボタン01", L"入力(ボタン1)"},
+      {6, L"ボタン02", L"入力(ボタン2)"},   {7, L"ボタン03", L"入力(ボタン3)"},   {8, L"ボタン04", L"入力(ボタン4)"},
+      {9, L"ボタン05", L"入力(ボタン5)"},   {10, L"ボタン06", L"入力(ボタン6)"},  {11, L"ボタン07", L"入力(ボタン7)"},
+      {12, L"ボタン08", L"入力(ボタン8)"},  {13, L"ボタン09", L"入力(ボタン9)"},  {14, L"ボタン10", L"入力(ボタン10)"},
+      {15, L"ボタン11", L"入力(ボタン11)"}, {16, L"ボタン12", L"入力(ボタン12)"}, {17, L"ボタン13", L"入力(ボタン13)"},
+      {18, L"ボタン14", L"入力(ボタン14)"}, {19, L"ボタン15", L"入力(ボタン15)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);

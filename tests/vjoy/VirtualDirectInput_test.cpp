@@ -415,6 +415,9 @@ TEST_F(VirtualDirectInput, ReadsOnAnotherThreadSeeWholeStates) {
   CreateAndInitialize();
   VjAddDevice();
   Acquired(0);
+  VjState scripted;
+  std::memset(&scripted, 0, sizeof scripted);
+  VjSetState(0, &scripted);  // the first state read is one of the script's, not the centred stick
   std::atomic<bool> done{false};
   std::atomic<int> torn{0}, reads{0};
   DWORD readerId = 0;
@@ -429,8 +432,6 @@ TEST_F(VirtualDirectInput, ReadsOnAnotherThreadSeeWholeStates) {
       if (state.lY != -state.lX) ++torn;
     }
   });
-  VjState scripted;
-  std::memset(&scripted, 0, sizeof scripted);
   for (int i = 0; (i < 20000 || reads < 100) && i < 5000000; ++i) {
     scripted.lX = i;
     scripted.lY = -i;

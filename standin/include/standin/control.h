@@ -47,6 +47,10 @@ void FailMoves(bool fail);
 void FailReplaces(DWORD error);
 // Refuse ReadFile outright (ERROR_READ_FAULT) while set.
 void FailReads(bool fail);
+// Refuse FlushFileBuffers (ERROR_IO_DEVICE) while set.
+void FailFlushes(bool fail);
+// The file holds bytes written since the last FlushFileBuffers on it: not yet on the disk.
+bool FileUnflushed(const std::wstring& path);
 // What GetCurrentDirectoryW answers ("C:\\Temp" after Reset()); with `fail` it fails.
 void SetCurrentDirectoryText(const std::wstring& directory, bool fail = false);
 
@@ -92,5 +96,32 @@ int ThreadsCreated();     // since the process began
 int HighResolutionTimersCreated();
 int TimerPeriodsRaised();  // timeBeginPeriod calls not yet matched by timeEndPeriod
 int OpenKernelObjectCount();  // thread, event and timer handles not yet closed
+
+// What the threads wait on, how long, and what ended each wait; the relative due times
+// given to SetWaitableTimer (100 ns units, negative); the events set. Recorded in call
+// order from RecordWaits(true), which also clears the records, until RecordWaits(false).
+struct WaitRecord {
+  DWORD thread;
+  std::vector<HANDLE> handles;
+  DWORD milliseconds;
+  bool ended;
+  DWORD result;  // once ended
+};
+struct TimerRecord {
+  DWORD thread;
+  HANDLE timer;
+  LONGLONG due;
+};
+void RecordWaits(bool record);
+std::vector<WaitRecord> Waits();
+std::vector<TimerRecord> TimerSettings();
+std::vector<HANDLE> EventsSet();
+
+// QueryPerformanceCounter (10^9 per second) answers `ticks` from now on, and then moves
+// only as the waits pass time: a timer that ends a wait moves it to the timer's due
+// time, a timeout moves it on by the timeout. -1 gives the real clock back.
+void HoldPerformanceCounter(long long ticks);
+// A held counter moves on by `ticks`, as a pass that takes that long would see.
+void AdvancePerformanceCounter(long long ticks);
 
 }  // namespace standin
