@@ -19,10 +19,13 @@ missing() {  # a lane that could not run still counts as a failure
   status=1
 }
 
+# A test that hangs (a wait that never ends) fails its lane instead of holding the run.
+LANE_TIMEOUT=${LANE_TIMEOUT:-900}
+
 gtest_lane() {  # name, then the command
   local name=$1; shift
   note "$name"
-  if ! "$@" --gtest_brief=1 --gtest_output="json:$results/$name.json"; then
+  if ! timeout -k 20 "$LANE_TIMEOUT" "$@" --gtest_brief=1 --gtest_output="json:$results/$name.json"; then
     # Every test passed, yet the program failed: a sanitizer's report (ThreadSanitizer
     # goes on after one and exits 66), a leak, a crash at exit. That is a failure too.
     [ "$(grep -m1 -o '"failures": [0-9]*' "$results/$name.json" 2>/dev/null)" = '"failures": 0' ] &&
