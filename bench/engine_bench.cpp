@@ -131,6 +131,22 @@ void SampleIdle(benchmark::State& state) {
   Run(state, engine, [&] { engine.joystick.Sample(&engine.table, &engine.state); });
 }
 
+// A whole Sample with every input held and repeating: 20 steps noted under the lock
+// and sent after it, from the sender's fixed buffer.
+void SampleFiring(benchmark::State& state) {
+  Engine engine(0);
+  VjReset();
+  int device = VjAddDevice();
+  if (!engine.joystick.OpenController(reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x400000)), nullptr)) {
+    state.SkipWithError("no virtual controller");
+    return;
+  }
+  for (int button : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 28, 29, 30, 31})
+    VjSetButton(device, button, 1);
+  engine.joystick.Sample(&engine.table, &engine.state);
+  Run(state, engine, [&] { engine.joystick.Sample(&engine.table, &engine.state); });
+}
+
 }  // namespace
 
 BENCHMARK(Idle);
@@ -138,4 +154,5 @@ BENCHMARK(HeldRapidWaiting);
 BENCHMARK(HeldRapidFiring);
 BENCHMARK(Toggling);
 BENCHMARK(SampleIdle);
+BENCHMARK(SampleFiring);
 BENCHMARK_MAIN();

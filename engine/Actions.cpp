@@ -41,7 +41,6 @@ namespace {
 // registers instead of overflowing.
 int32_t WrapAdd(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
 int32_t WrapMul(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b)); }
-int32_t Middle(LONG low, LONG high) { return static_cast<int32_t>(low + (static_cast<int64_t>(high) - low) / 2); }
 
 }  // namespace
 
@@ -82,7 +81,7 @@ int HCJoystick::ActSpeedDown(MappingEntry* entry, int event) {
 }
 
 int HCJoystick::ActCursorPos(MappingEntry* entry, int event) {
-  return event == EV_PRESS ? SetCursorPos(entry->posX, entry->posY) : 0;
+  return event == EV_PRESS ? sender.JumpTo(entry->posX, entry->posY) : 0;
 }
 
 int HCJoystick::ActCentre(MappingEntry* entry, int event) {
@@ -90,16 +89,6 @@ int HCJoystick::ActCentre(MappingEntry* entry, int event) {
   return entry->type == ACT_WINDOW_CENTRE ? CentreOnWindow() : CentreOnScreen();
 }
 
-int HCJoystick::CentreOnScreen() {
-  return SetCursorPos(GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2);
-}
-
-int HCJoystick::CentreOnWindow() {
-  POINT cursor;
-  if (!GetCursorPos(&cursor)) return 0;
-  HWND window = WindowFromPoint(cursor);
-  if (!window) return 0;
-  RECT rect;
-  if (!GetWindowRect(window, &rect)) return 0;
-  return SetCursorPos(Middle(rect.left, rect.right), Middle(rect.top, rect.bottom));
-}
+// Both measure as the jump goes out, after the pass's earlier steps.
+int HCJoystick::CentreOnScreen() { return sender.JumpToScreenCentre(); }
+int HCJoystick::CentreOnWindow() { return sender.JumpToWindowCentre(); }

@@ -1,9 +1,10 @@
 // What the engine holds down, and the writers that must not leave it down: a new
-// table, the configuration dialog taking over dispatch, a restart.
+// table, the configuration dialog taking over dispatch, a restart. Each decides under
+// the engine lock; the releases go out once the outermost guard has let go of it.
 #include "input/HCJoystick.h"
 
 void HCJoystick::ReleaseHeldOutputs() {
-  HCLockGuard guard(lock);
+  HCOutputGuard guard(lock, sender);
   uint32_t held = heldMask;
   heldMask = 0;
   ignoreMask |= held;
@@ -17,19 +18,19 @@ void HCJoystick::ReleaseHeldOutputs() {
 }
 
 void HCJoystick::IgnoreHeldInputs() {
-  HCLockGuard guard(lock);
+  HCOutputGuard guard(lock, sender);
   ReleaseHeldOutputs();
   ignoreMask |= prevMask & kEntryBits;
 }
 
 void HCJoystick::ReplaceTable(MappingTable& live, const MappingTable& incoming) {
-  HCLockGuard guard(lock);
+  HCOutputGuard guard(lock, sender);
   IgnoreHeldInputs();
   live = incoming;
 }
 
 void HCJoystick::SetDispatchConfiguring(HCDlgConfig* dialog, HWND window) {
-  HCLockGuard guard(lock);
+  HCOutputGuard guard(lock, sender);
   ReleaseHeldOutputs();
   configWindow = window;
   configDialog = dialog;
@@ -37,7 +38,7 @@ void HCJoystick::SetDispatchConfiguring(HCDlgConfig* dialog, HWND window) {
 }
 
 void HCJoystick::SetDispatchNormal() {
-  HCLockGuard guard(lock);
+  HCOutputGuard guard(lock, sender);
   configDialog = nullptr;
   configWindow = nullptr;
   dispatch = &HCJoystick::DispatchNormal;

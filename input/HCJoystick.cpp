@@ -33,7 +33,10 @@ void HCJoystick::SetThresholds() {
 void HCJoystick::OnConnectionReplaced() { SetThresholds(); }
 
 void HCJoystick::Sample(MappingTable* table, DIJOYSTATE* state) {
-  HCLockGuard guard(lock);
+  HCOutputGuard guard(lock, sender);
+  // While an earlier pass's input is still going out, the next waits, so that a
+  // release of everything can always be noted after it.
+  if (sender.Room() < 2 * kInputCount) return;
   if (!ReadState(state)) {
     NoteFailedRead();
     return;

@@ -6,7 +6,9 @@
 // table and swaps the dispatch handler; the polling thread calls Sample. Every one of
 // those takes the engine lock (EngineLock(), recursive), so a pass sees each entry
 // wholly old or wholly new and no device is released while it is being read. A pass
-// takes the lock once and allocates nothing.
+// takes the lock once and allocates nothing. Nothing is sent while the lock is held:
+// the engine decides under it (held outputs, stamps, the speed offset) and the sender
+// notes the records, which go out in order once the lock is let go (HCOutputGuard).
 //
 // Held outputs. The engine keeps, per entry, whether it holds that entry's output
 // down (a key, a mouse button in a press phase, a cursor speed change): it sends a

@@ -19,9 +19,16 @@ class HCZorvelInfo {
   int LoadFile(const WCHAR* path);
   // Reads the file aside and copies it over this table only when all of it was good.
   int ReplaceFromFile(const WCHAR* path);
-  // Writes a temporary file beside `path` and moves it over `path` once complete,
-  // so a failure at any point leaves the previous file as it was.
+  // Writes a temporary file of a name of its own beside `path` and, once complete,
+  // replaces `path` with it (keeping the target's attributes and security) or moves it
+  // into place, so a failure at any point leaves the previous file as it was. Where no
+  // temporary can be made (its name would pass MAX_PATH, or the folder refuses new
+  // files while the target is writable) the file is written in place.
   int SaveFile(const WCHAR* path);
 
+ private:
+  int WriteInPlace(const WCHAR* path, bool exists);
+
+ public:
   MappingTable table;
 };

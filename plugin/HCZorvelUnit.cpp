@@ -25,21 +25,13 @@ void SetText(DllText* out, const WCHAR* text) {
 }  // namespace
 
 HCZorvelUnit::HCZorvelUnit(HINSTANCE instance)
-    : instance(instance), thread(nullptr), threadId(0), stopEvent(nullptr), startingStop(nullptr), ending() {}
+    : instance(instance), thread(nullptr), threadId(0), current(nullptr) {}
 
 HCZorvelUnit::~HCZorvelUnit() {
-  // A host may release a unit it never stopped: the thread must be gone before
-  // the memory it works on is freed.
-  HANDLE running = thread.load();
-  if (running) {
-    PollRun run = {running, stopEvent, threadId};
-    thread.store(nullptr);
-    threadId = 0;
-    stopEvent = nullptr;
-    SetEvent(run.stop);
-    KeepEnding(run);
-  }
-  ReapEnding(true);
+  // A host may release a unit it never stopped: the threads must be gone before the
+  // memory they work on is freed. Then what is still down is let go on this thread.
+  TakeRun();
+  ReapRuns(true);
   joystick.ReleaseHeldOutputs();
 }
 
@@ -81,7 +73,7 @@ int HCZorvelUnit::GetNumberFor(int32_t* number, int32_t) {
 }
 
 int HCZorvelUnit::Start(HWND hostWindow, int32_t) {
-  ReapEnding(false);
+  ReapRuns(false);
   // The file is read aside, so a running pass never sees a table half loaded.
   HCStringPath path;
   HCZorvelInfo loaded;
@@ -99,47 +91,36 @@ int HCZorvelUnit::Start(HWND hostWindow, int32_t) {
   if (!opened) return 0;
   if (thread.load()) return 1;
 
-  HANDLE stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  if (!stop) return 0;
-  stopEvent = stop;
+  PollRun* run = nullptr;
+  for (PollRun& slot : runs)
+    if (!slot.thread && !run) run = &slot;
+  if (!run) return 0;  // every slot holds a stopped thread still stuck in its pass
+  run->stop.Attach(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  if (!run->stop) return 0;
   DWORD id = 0;
-  // Suspended until its handle is stored: the loop's first act is to read it.
-  HANDLE created = CreateThread(nullptr, 0, ThreadProc, this, CREATE_SUSPENDED, &id);
-  if (!created) {
-    stopEvent = nullptr;
-    CloseHandle(stop);
+  // Suspended until the run is stored: the loop's first act is to read it.
+  run->thread.Attach(CreateThread(nullptr, 0, ThreadProc, this, CREATE_SUSPENDED, &id));
+  if (!run->thread) {
+    run->Reset();
     return 0;
   }
+  run->threadId = id;
+  run->ending.store(RUN_POLLING);
+  current.store(run);
   threadId = id;
-  {
-    // The thread takes its handle and its stop event as one pair, under this lock.
-    HCLockGuard hold(joystick.EngineLock());
-    startingStop = stop;
-    thread.store(created);
-  }
-  ResumeThread(created);
+  thread.store(run->thread.Get());
+  ResumeThread(run->thread.Get());
   return 1;
 }
 
 int HCZorvelUnit::Stop() {
-  HANDLE running = thread.load();
-  if (!running) return 1;
-  PollRun run = {running, stopEvent, threadId};
-  thread.store(nullptr);
-  threadId = 0;
-  stopEvent = nullptr;
-  SetEvent(run.stop);
+  PollRun* run = TakeRun();
+  if (!run) return 1;
   // A thread cannot wait for its own end; called on it, the loop ends after this pass.
-  bool self = GetCurrentThreadId() == run.threadId;
-  if (!self && WaitForSingleObject(run.thread, kStopWait) == WAIT_OBJECT_0) {
-    CloseRun(run);
-  } else {
-    KeepEnding(run);
-    // A thread still in its pass after the wait holds the engine lock: the loop
-    // releases the outputs itself on its way out, and Stop does not block on it.
-    if (!self) return 1;
-  }
-  joystick.ReleaseHeldOutputs();
+  // The releases go out on this thread once the loop has sent its last pass, so a
+  // low-level hook of the caller's thread is never waited for while the caller waits.
+  bool self = run->threadId == GetCurrentThreadId();
+  if (self || EndRun(*run, kStopWait)) joystick.ReleaseHeldOutputs();
   return 1;
 }
 
@@ -172,13 +153,11 @@ DWORD HCZorvelUnit::ClampedInterval(int32_t pollInterval) {
 }
 
 DWORD HCZorvelUnit::PollLoop() {
-  HANDLE own, stop;
-  {
-    HCLockGuard hold(joystick.EngineLock());
-    own = thread.load();
-    stop = startingStop;
-  }
-  if (!own) return kNoUnit;
+  // Only the thread Start made for the current run polls; one that first runs after
+  // its Stop ends at once.
+  PollRun* run = current.load();
+  if (!run || run->threadId != GetCurrentThreadId()) return kNoUnit;
+  HANDLE stop = run->stop.Get();
   DIJOYSTATE state;
   std::memset(&state, 0, sizeof state);
   HCPollTimer timer;
@@ -190,52 +169,51 @@ DWORD HCZorvelUnit::PollLoop() {
   for (;;) {
     DWORD period;
     {
-      HCLockGuard hold(joystick.EngineLock());
+      HCOutputGuard pass(joystick.EngineLock(), joystick.sender);
       joystick.Sample(&info.table, &state);
       period = ClampedInterval(info.table.pollInterval);
     }
-    if (thread.load() != own) break;
+    if (current.load() != run) break;
     joystick.ReconnectIfLost();  // only while the controller is lost, and outside the lock
-    // Only Stop signals this run's event, and it clears `thread` first.
+    // Only Stop signals this run's event, and it takes the run out first.
     if (!timer.WaitNext(stop, period)) break;
   }
+  int expected = RUN_POLLING;
+  if (run->ending.compare_exchange_strong(expected, RUN_LOOP_DONE)) return 0;
+  // Stop gave up waiting: nothing stays down all the same. A newer run, if any, has
+  // released and ignored everything itself.
   {
-    // Nothing stays down once the unit stops, even when Stop gave up waiting. A newer
-    // run, if any, has released and ignored everything itself.
-    HCLockGuard hold(joystick.EngineLock());
+    HCOutputGuard last(joystick.EngineLock(), joystick.sender);
     if (!thread.load()) joystick.ReleaseHeldOutputs();
   }
   return 0;
 }
 
-void HCZorvelUnit::CloseRun(const PollRun& run) {
-  CloseHandle(run.thread);
-  if (run.stop) CloseHandle(run.stop);
+HCZorvelUnit::PollRun* HCZorvelUnit::TakeRun() {
+  PollRun* run = current.exchange(nullptr);
+  if (!run) return nullptr;
+  thread.store(nullptr);
+  threadId = 0;
+  SetEvent(run->stop.Get());
+  return run;
 }
 
-void HCZorvelUnit::KeepEnding(const PollRun& run) {
-  ReapEnding(false);
-  for (PollRun& slot : ending) {
-    if (!slot.thread) {
-      slot = run;
-      return;
-    }
+int HCZorvelUnit::EndRun(PollRun& run, DWORD wait) {
+  if (WaitForSingleObject(run.thread.Get(), wait) == WAIT_OBJECT_0) {
+    run.Reset();
+    return 1;
   }
-  // Every slot holds a thread stuck in a pass: wait for the oldest to make room.
-  if (ending[0].threadId != GetCurrentThreadId()) WaitForSingleObject(ending[0].thread, INFINITE);
-  CloseRun(ending[0]);
-  for (int i = 1; i < kEndingMax; ++i) ending[i - 1] = ending[i];
-  ending[kEndingMax - 1] = run;
+  // Still in its pass (it waits for the engine lock, say): the loop releases on its
+  // way out, unless it is out already.
+  int expected = RUN_POLLING;
+  return !run.ending.compare_exchange_strong(expected, RUN_ABANDONED);
 }
 
-void HCZorvelUnit::ReapEnding(bool wait) {
-  for (PollRun& slot : ending) {
-    if (!slot.thread) continue;
-    bool self = slot.threadId == GetCurrentThreadId();
-    DWORD waited = WaitForSingleObject(slot.thread, wait && !self ? INFINITE : 0);
-    if (waited == WAIT_OBJECT_0 || waited == WAIT_FAILED || (wait && self)) {
-      CloseRun(slot);
-      slot = PollRun();
-    }
+void HCZorvelUnit::ReapRuns(bool wait) {
+  for (PollRun& run : runs) {
+    if (!run.thread || &run == current.load()) continue;
+    bool self = run.threadId == GetCurrentThreadId();
+    DWORD waited = WaitForSingleObject(run.thread.Get(), wait && !self ? INFINITE : 0);
+    if (waited == WAIT_OBJECT_0 || waited == WAIT_FAILED || (wait && self)) run.Reset();
   }
 }

@@ -5,6 +5,7 @@
 
 #include <atomic>
 
+#include "base/HCHandle.h"
 #include "input/HCJoystick.h"
 #include "mapping/HCZorvelInfo.h"
 #include "plugin/ITarnDll.h"
@@ -53,23 +54,35 @@ class HCZorvelUnit : public ITarnDll {
   HCJoystick joystick;
 
  private:
-  // A polling thread with the event that stops it.
+  // Who sends the releases once a stopped run's loop is out: the caller of Stop, unless
+  // Stop gave up waiting for it; one exchange on each side settles it.
+  enum RunEnding { RUN_POLLING, RUN_LOOP_DONE, RUN_ABANDONED };
+
+  // A polling thread with the event that stops it, kept until the thread has ended.
+  // Written by the host's thread before the thread runs and after it has ended; the
+  // loop reads its own run only.
   struct PollRun {
-    HANDLE thread;
-    HANDLE stop;
-    DWORD threadId;
+    HCHandle thread;
+    HCHandle stop;
+    DWORD threadId = 0;
+    std::atomic<int> ending{RUN_POLLING};
+    void Reset() {
+      thread.Close();
+      stop.Close();
+      threadId = 0;
+    }
   };
-  static const int kEndingMax = 4;
+  // The running thread and stopped ones still finishing a pass that outlasted Stop's wait.
+  static const int kRunMax = 5;
 
-  // Keeps a stopped thread that has not ended yet, so nothing frees what it still uses.
-  void KeepEnding(const PollRun& run);
-  // Closes the kept threads that have ended; with `wait`, waits for every one first.
-  void ReapEnding(bool wait);
-  static void CloseRun(const PollRun& run);
+  // Takes the current run out of the unit and tells its thread to stop; null when none.
+  PollRun* TakeRun();
+  // Waits up to `wait` ms for a taken run's thread; 1 when its releases are the
+  // caller's to send, 0 when its loop sends them itself on its way out.
+  int EndRun(PollRun& run, DWORD wait);
+  // Forgets the stopped runs whose thread has ended; with `wait`, waits for each first.
+  void ReapRuns(bool wait);
 
-  HANDLE stopEvent;  // the running thread's stop event, for Stop to signal
-  // The stop event handed to the thread Start creates. Stop never writes it, so a thread
-  // that starts late still finds its own; Start and the thread use it under the engine lock.
-  HANDLE startingStop;
-  PollRun ending[kEndingMax];
+  std::atomic<PollRun*> current;  // the running thread's run, read by its loop as it starts
+  PollRun runs[kRunMax];
 };

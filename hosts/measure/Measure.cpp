@@ -7,8 +7,10 @@
 //   4. the polling thread's CPU time at 16 ms, idle and under a stick that jitters
 //      1000 times a second, with notification and without;
 //   5. the time from plugging the controller back to the first key.
+//   6. Stop with a key held and a low-level keyboard hook on the host's thread,
+//      beside Stop with nothing held, and whether the hook saw each release.
 //
-//   zorvelix_measure.exe [--quick] [stop] [period] [latency] [cpu] [replug]
+//   zorvelix_measure.exe [--quick] [stop] [period] [latency] [cpu] [replug] [hook]
 //   (needs zvjoy.dll beside it; with no names, every figure)
 #include <windows.h>
 #include <mmsystem.h>
@@ -144,6 +146,7 @@ class Bench {
   void InputLatency(int rounds);
   void Cpu(int seconds);
   void Replug(int rounds);
+  void StopUnderHook(int rounds);
 
  private:
   bool WriteTable(int32_t pollInterval);
@@ -423,6 +426,54 @@ void Bench::Replug(int rounds) {
   }
 }
 
+int hookedReleases = 0;
+
+LRESULT CALLBACK CountReleases(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HC_ACTION && (reinterpret_cast<const KBDLLHOOKSTRUCT*>(lParam)->flags & LLKHF_UP)) ++hookedReleases;
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+void Bench::StopUnderHook(int rounds) {
+  WriteTable(16);
+  Create();
+  HHOOK hook = SetWindowsHookExW(WH_KEYBOARD_LL, CountReleases, GetModuleHandleW(nullptr), 0);
+  if (!hook) {
+    std::printf("Stop under a low-level keyboard hook: the hook cannot be installed\n");
+    return;
+  }
+  std::vector<double> idle, held;
+  int seen = 0;
+  for (int i = 0; i < rounds; ++i) {
+    for (int holding = 0; holding < 2; ++holding) {
+      window.KeepForeground();
+      if (!unit->Start(window.Handle())) {
+        std::printf("  Start failed\n");
+        UnhookWindowsHookEx(hook);
+        return;
+      }
+      window.Take();
+      if (holding) {
+        pad.SetButton(device, 0, true);
+        window.WaitFor([&] { return window.Count(WM_KEYDOWN, VK_RETURN) > 0; }, 1000);
+      } else {
+        window.PumpFor(40);
+      }
+      int before = hookedReleases;
+      double t0 = CounterMs();
+      unit->Stop();
+      (holding ? held : idle).push_back(CounterMs() - t0);
+      if (holding) seen += hookedReleases > before;
+      pad.SetButton(device, 0, false);
+      window.PumpFor(20);
+    }
+  }
+  UnhookWindowsHookEx(hook);
+  std::printf("Stop with a low-level keyboard hook on the host's thread (the hook's timeout is 2000 ms under Wine)\n");
+  Print("Stop, nothing held", Summarise(idle));
+  Print("Stop, Enter held", Summarise(held));
+  std::printf("  the hook saw the release in %d of %d Stops with Enter held\n", seen, rounds);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -447,6 +498,7 @@ int main(int argc, char** argv) {
   if (wanted("latency")) bench.InputLatency(quick ? 30 : 300);
   if (wanted("cpu")) bench.Cpu(quick ? 3 : 15);
   if (wanted("replug")) bench.Replug(quick ? 3 : 10);
+  if (wanted("hook")) bench.StopUnderHook(quick ? 5 : 20);
   bench.Close();
   return 0;
 }

@@ -83,6 +83,9 @@ typedef HMENU__* HMENU;
 #define ERROR_ALREADY_EXISTS 183L
 #define ERROR_INVALID_FLAGS 1004L
 #define ERROR_IO_DEVICE 1117L
+#define ERROR_UNABLE_TO_REMOVE_REPLACED 1175L
+#define ERROR_UNABLE_TO_MOVE_REPLACEMENT 1176L
+#define ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 1177L
 
 #define S_OK ((HRESULT)0L)
 #define S_FALSE ((HRESULT)1L)
@@ -137,6 +140,11 @@ BOOL WINAPI FlushFileBuffers(HANDLE file);
 BOOL WINAPI CloseHandle(HANDLE object);
 DWORD WINAPI GetFileSize(HANDLE file, LPDWORD high);
 BOOL WINAPI MoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags);
+#define REPLACEFILE_WRITE_THROUGH 0x00000001u
+#define REPLACEFILE_IGNORE_MERGE_ERRORS 0x00000002u
+#define REPLACEFILE_IGNORE_ACL_ERRORS 0x00000004u
+BOOL WINAPI ReplaceFileW(LPCWSTR replaced, LPCWSTR replacement, LPCWSTR backup, DWORD flags, LPVOID exclude,
+                         LPVOID reserved);
 BOOL WINAPI DeleteFileW(LPCWSTR name);
 DWORD WINAPI GetFileAttributesW(LPCWSTR name);
 BOOL WINAPI SetFileAttributesW(LPCWSTR name, DWORD attributes);
@@ -254,6 +262,7 @@ HANDLE WINAPI LoadImageW(HINSTANCE module, LPCWSTR name, UINT type, int cx, int 
 
 UINT WINAPI MapVirtualKeyW(UINT code, UINT mapType);
 
+#define VK_CANCEL 0x03
 #define VK_RETURN 0x0D
 #define VK_PRIOR 0x21
 #define VK_NEXT 0x22
@@ -275,6 +284,12 @@ UINT WINAPI MapVirtualKeyW(UINT code, UINT mapType);
 #define VK_RCONTROL 0xA3
 #define VK_LMENU 0xA4
 #define VK_RMENU 0xA5
+#define VK_BROWSER_BACK 0xA6
+#define VK_VOLUME_MUTE 0xAD
+#define VK_VOLUME_DOWN 0xAE
+#define VK_VOLUME_UP 0xAF
+#define VK_MEDIA_PLAY_PAUSE 0xB3
+#define VK_LAUNCH_APP2 0xB7
 
 // Synthetic input. dwExtraInfo is 32 bits wide here so that a record has the
 // 28-byte layout of 32-bit Windows on this lane too.

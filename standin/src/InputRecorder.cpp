@@ -1,13 +1,19 @@
 #include "standin/include/standin/InputRecorder.h"
 
 UINT InputRecorder::SendInput(UINT count, LPINPUT inputs, int size) {
-  std::lock_guard<std::mutex> g(lock);
+  int (*heldByCaller)() = locksHeld.load();
+  int held = heldByCaller ? heldByCaller() : 0;  // before this recorder's own lock
+  std::unique_lock<std::mutex> g(lock);
+  released.wait(g, [this] { return !holdSends; });
+  if (held) ++underLock;
+  callOrder += 'I';
   ++calls;
   records += count;
   if (!countOnly) {
     SentInput call;
     call.size = size;
     call.thread = GetCurrentThreadId();
+    call.locksHeld = held;
     if (inputs && count) call.records.assign(inputs, inputs + count);
     sent.push_back(std::move(call));
   }
@@ -19,7 +25,11 @@ UINT InputRecorder::SendInput(UINT count, LPINPUT inputs, int size) {
 }
 
 BOOL InputRecorder::SetCursorPos(int x, int y) {
+  int (*heldByCaller)() = locksHeld.load();
+  int held = heldByCaller ? heldByCaller() : 0;
   std::lock_guard<std::mutex> g(lock);
+  if (held) ++underLock;
+  callOrder += 'C';
   cursorMoves.push_back({x, y});
   screen.cursor = {x, y};
   return TRUE;
@@ -54,12 +64,16 @@ int InputRecorder::GetSystemMetrics(int index) {
 
 void InputRecorder::Reset() {
   std::lock_guard<std::mutex> g(lock);
+  holdSends = false;
+  released.notify_all();
+  underLock = 0;
   sent.clear();
   countOnly = false;
   calls = records = 0;
   screen = ScreenScript();
   cursorMoves.clear();
   windowQueries.clear();
+  callOrder.clear();
 }
 
 std::vector<SentInput> InputRecorder::TakeSent() {
@@ -100,5 +114,25 @@ std::vector<POINT> InputRecorder::TakeWindowQueries() {
   std::lock_guard<std::mutex> g(lock);
   std::vector<POINT> out;
   out.swap(windowQueries);
+  return out;
+}
+
+void InputRecorder::CountLocksWith(int (*heldByCaller)()) { locksHeld.store(heldByCaller); }
+
+unsigned long long InputRecorder::CallsUnderLock() {
+  std::lock_guard<std::mutex> g(lock);
+  return underLock;
+}
+
+void InputRecorder::HoldSends(bool hold) {
+  std::lock_guard<std::mutex> g(lock);
+  holdSends = hold;
+  released.notify_all();
+}
+
+std::string InputRecorder::TakeCallOrder() {
+  std::lock_guard<std::mutex> g(lock);
+  std::string out;
+  out.swap(callOrder);
   return out;
 }

@@ -35,9 +35,11 @@ struct Volume {
   std::map<HANDLE, OpenFile> handles;
   uintptr_t nextHandle = 0x1000;
   std::function<bool(const std::wstring&, DWORD)> failCreate;
+  DWORD failCreateError = ERROR_ACCESS_DENIED;
   long long writeBudget = -1;
   bool writeReportsError = true;
   bool failMoves = false;
+  DWORD failReplaces = 0;
   bool failReads = false;
   bool failFlushes = false;
   std::wstring currentDirectory = L"C:\\Temp";
@@ -104,6 +106,7 @@ void standin_internal::ResetFiles() {
   v.writeBudget = -1;
   v.writeReportsError = true;
   v.failMoves = false;
+  v.failReplaces = 0;
   v.failReads = false;
   v.failFlushes = false;
   v.currentDirectory = L"C:\\Temp";
@@ -120,7 +123,7 @@ HANDLE WINAPI CreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_AT
   }
   std::wstring key = Fold(name);
   if (v.failCreate && v.failCreate(name, access)) {
-    SetLastError(ERROR_ACCESS_DENIED);
+    SetLastError(v.failCreateError);
     return INVALID_HANDLE_VALUE;
   }
   if (!FolderExists(v, ParentOf(key)) || FolderExists(v, key)) {
@@ -304,6 +307,38 @@ BOOL WINAPI MoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags) {
   return TRUE;
 }
 
+// The replaced file takes the replacement's bytes and keeps its own name and attributes.
+BOOL WINAPI ReplaceFileW(LPCWSTR replaced, LPCWSTR replacement, LPCWSTR backup, DWORD, LPVOID, LPVOID) {
+  Volume& v = volume();
+  std::lock_guard<std::mutex> g(v.lock);
+  if (!replaced || !replacement || backup) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  std::wstring a = Fold(replaced), b = Fold(replacement);
+  auto target = v.files.find(a), source = v.files.find(b);
+  if (target == v.files.end() || source == v.files.end()) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return FALSE;
+  }
+  if (IsOpen(v, a) || IsOpen(v, b)) {
+    SetLastError(ERROR_SHARING_VIOLATION);
+    return FALSE;
+  }
+  if (target->second->attributes & FILE_ATTRIBUTE_READONLY) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  if (v.failReplaces) {
+    if (v.failReplaces == ERROR_UNABLE_TO_MOVE_REPLACEMENT) v.files.erase(target);
+    SetLastError(v.failReplaces);
+    return FALSE;
+  }
+  target->second->bytes = source->second->bytes;
+  v.files.erase(source);
+  return TRUE;
+}
+
 BOOL WINAPI DeleteFileW(LPCWSTR name) {
   Volume& v = volume();
   std::lock_guard<std::mutex> g(v.lock);
@@ -466,10 +501,11 @@ int OpenHandleCount() {
   return static_cast<int>(v.handles.size());
 }
 
-void FailCreateWhen(std::function<bool(const std::wstring&, DWORD)> predicate) {
+void FailCreateWhen(std::function<bool(const std::wstring&, DWORD)> predicate, DWORD error) {
   Volume& v = volume();
   std::lock_guard<std::mutex> g(v.lock);
   v.failCreate = std::move(predicate);
+  v.failCreateError = error;
 }
 
 void LimitWrites(long long bytes, bool reportError) {
@@ -477,6 +513,12 @@ void LimitWrites(long long bytes, bool reportError) {
   std::lock_guard<std::mutex> g(v.lock);
   v.writeBudget = bytes;
   v.writeReportsError = reportError;
+}
+
+void FailReplaces(DWORD error) {
+  Volume& v = volume();
+  std::lock_guard<std::mutex> g(v.lock);
+  v.failReplaces = error;
 }
 
 void FailMoves(bool fail) {

@@ -7,8 +7,16 @@
 
 #include "standin/control.h"
 
+namespace {
+// Critical sections the thread holds, counting each recursive entry.
+thread_local int sectionsHeld = 0;
+int SectionsHeld() { return sectionsHeld; }
+}  // namespace
+
 InputRecorder& standin::Input() {
   static InputRecorder recorder;
+  static bool counting = (recorder.CountLocksWith(&SectionsHeld), true);
+  (void)counting;
   return recorder;
 }
 
@@ -30,5 +38,11 @@ static std::recursive_mutex* MutexOf(LPCRITICAL_SECTION section) {
 
 void WINAPI InitializeCriticalSection(LPCRITICAL_SECTION section) { new (section->opaque) std::recursive_mutex; }
 void WINAPI DeleteCriticalSection(LPCRITICAL_SECTION section) { MutexOf(section)->~recursive_mutex(); }
-void WINAPI EnterCriticalSection(LPCRITICAL_SECTION section) { MutexOf(section)->lock(); }
-void WINAPI LeaveCriticalSection(LPCRITICAL_SECTION section) { MutexOf(section)->unlock(); }
+void WINAPI EnterCriticalSection(LPCRITICAL_SECTION section) {
+  MutexOf(section)->lock();
+  ++sectionsHeld;
+}
+void WINAPI LeaveCriticalSection(LPCRITICAL_SECTION section) {
+  --sectionsHeld;
+  MutexOf(section)->unlock();
+}

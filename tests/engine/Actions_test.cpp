@@ -49,6 +49,13 @@ TEST_F(Actions, KeysCarryTheirScanCodeAndTheExtendedFlag) {
       {"right Ctrl", VK_RCONTROL, VK_RCONTROL, 0x1D, KEYEVENTF_EXTENDEDKEY},
       {"right Alt", VK_RMENU, VK_RMENU, 0x38, KEYEVENTF_EXTENDEDKEY},
       {"left Windows key", VK_LWIN, VK_LWIN, 0x5B, KEYEVENTF_EXTENDEDKEY},
+#ifndef _WIN32
+      // The codes Windows' US layout gives these keys, as the stand-in does; without the
+      // flag they would read as Scroll Lock, B and G. Wine's layout gives others.
+      {"Ctrl+Break: E0 46", VK_CANCEL, VK_CANCEL, 0x46, KEYEVENTF_EXTENDEDKEY},
+      {"volume up: E0 30", VK_VOLUME_UP, VK_VOLUME_UP, 0x30, KEYEVENTF_EXTENDEDKEY},
+      {"play/pause: E0 22", VK_MEDIA_PLAY_PAUSE, VK_MEDIA_PLAY_PAUSE, 0x22, KEYEVENTF_EXTENDEDKEY},
+#endif
       {"a key without a scan code", 0x07, 0x07, 0, 0},
   };
   for (const Case& c : cases) {
@@ -60,12 +67,16 @@ TEST_F(Actions, KeysCarryTheirScanCodeAndTheExtendedFlag) {
   }
 }
 
-// The extended flag goes with exactly the keyboard's extended keys, every one of the
-// eighteen and no other code.
+// The extended flag goes with exactly the keys whose scan code carries the E0 prefix:
+// the eighteen of the main keyboard, Ctrl+Break, and the eighteen browser, volume,
+// media and launch keys (VK_BROWSER_BACK to VK_LAUNCH_APP2); no other code.
 TEST_F(Actions, TheExtendedFlagMarksExactlyTheExtendedKeys) {
   const WORD extended[] = {
-      VK_PRIOR, VK_NEXT,  VK_END,  VK_HOME, VK_LEFT, VK_UP,     VK_RIGHT,   VK_DOWN,     VK_SNAPSHOT,
+      VK_PRIOR,  VK_NEXT,   VK_END,  VK_HOME, VK_LEFT, VK_UP,     VK_RIGHT,   VK_DOWN,     VK_SNAPSHOT,
       VK_INSERT, VK_DELETE, VK_LWIN, VK_RWIN, VK_APPS, VK_DIVIDE, VK_NUMLOCK, VK_RCONTROL, VK_RMENU,
+      VK_CANCEL, 0xA6,      0xA7,    0xA8,    0xA9,    0xAA,      0xAB,       0xAC,        0xAD,
+      0xAE,      0xAF,      0xB0,    0xB1,    0xB2,    0xB3,      0xB4,       0xB5,        0xB6,
+      0xB7,
   };
   int flagged = 0;
   for (WORD vk = 1; vk <= 0xFF; ++vk) {
@@ -77,7 +88,7 @@ TEST_F(Actions, TheExtendedFlagMarksExactlyTheExtendedKeys) {
     EXPECT_EQ((sent[0][0].ki.dwFlags & KEYEVENTF_EXTENDEDKEY) != 0, expected) << std::hex << vk;
     flagged += expected;
   }
-  EXPECT_EQ(flagged, 18);
+  EXPECT_EQ(flagged, 37);
 }
 
 TEST_F(Actions, MouseButtonsPressRepeatAndRelease) {
@@ -239,6 +250,30 @@ TEST_F(Actions, NoActionSendsNothing) {
   Rapid(ACT_NONE);
   ExpectPressRepeatRelease(Calls{}, Calls{}, Calls{});
   EXPECT_EQ(hooks.TakeCursorMoves(), std::vector<POINT>{});
+}
+
+// A pass's steps go out in entry order, the cursor jumps in their places among the
+// SendInput calls, and a window centre is measured where the jump before it put the cursor.
+TEST_F(Actions, APassSendsInEntryOrderWithItsJumpsInPlace) {
+  HWND window = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x1230));
+  ScreenScript screen;
+  screen.cursor = {10, 20};
+  screen.windowAtCursor = window;
+  screen.windowRect = {0, 0, 200, 100};
+  hooks.SetScreen(screen);
+  KeyEntry(4, kKeyA);
+  MappingEntry& jump = KeyEntry(5, 0);
+  jump.type = ACT_CURSOR_POS;
+  jump.posX = 300;
+  jump.posY = 400;
+  KeyEntry(6, 0).type = ACT_MOUSE_LEFT;
+  KeyEntry(7, 0).type = ACT_WINDOW_CENTRE;
+  KeyEntry(8, VK_RETURN);
+  hooks.TakeCallOrder();
+  EXPECT_EQ(Pass(0x1Fu << 4), (Calls{{KeyDown(kKeyA, kScanA)}, {MouseRecord(MOUSEEVENTF_LEFTDOWN)}, {KeyDown(VK_RETURN, 0x1C)}}));
+  EXPECT_EQ(hooks.TakeCallOrder(), "ICICI");
+  EXPECT_EQ(hooks.TakeCursorMoves(), (std::vector<POINT>{{300, 400}, {100, 50}}));
+  EXPECT_EQ(hooks.TakeWindowQueries(), (std::vector<POINT>{{300, 400}}));
 }
 
 }  // namespace

@@ -150,4 +150,51 @@ TEST(EngineLock, APassWaitsWhileTheHostHoldsTheLock) {
   EXPECT_TRUE(done);
 }
 
+// One thread's pass is held up in its SendInput (a hook that does not answer) while
+// passes go on elsewhere: theirs are noted behind it, in order, until the sender's
+// buffer could no longer take a whole pass and a release after it; then a pass waits
+// (reads nothing) instead of dropping input. Once the send goes on, every step goes out.
+TEST(Concurrency, PassesWaitWhileTheSendBeforeThemIsHeldUp) {
+  PlatformHooks hooks;
+  hooks.SetTime(1000);  // a stamp of 0 would mean no press was seen
+  VjReset();
+  int pad = VjAddDevice();
+  MappingTable table = Uniform(ACT_KEY, 'A');
+  for (MappingEntry& entry : table.entries) entry.rapidInterval = 0;  // a repeat on every pass
+  HCJoystick joystick;
+  ASSERT_EQ(joystick.OpenController(GetModuleHandleW(nullptr), nullptr), 1);
+  VjState s;
+  std::memset(&s, 0, sizeof s);
+  s.lX = s.lY = 32767;
+  std::memset(s.rgbButtons, 0x80, sizeof s.rgbButtons);
+  VjSetState(pad, &s);
+  DIJOYSTATE state;
+  joystick.Sample(&table, &state);
+  ASSERT_EQ(hooks.TakeSent().size(), size_t(kInputCount));
+
+  auto reads = [&] {
+    VjDeviceInfo info;
+    return VjGetInfo(pad, &info) ? info.calls[VJ_GET_STATE] : -1;
+  };
+  hooks.HoldSends(true);
+  int before = reads();
+  std::thread stuck([&] {
+    DIJOYSTATE own;
+    joystick.Sample(&table, &own);
+  });
+  while (reads() == before) std::this_thread::yield();
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));  // inside its first SendInput
+  for (int pass = 0; pass < 4; ++pass) joystick.Sample(&table, &state);
+  EXPECT_EQ(reads(), before + 3) << "the held-up pass and two more; the others waited";
+  hooks.HoldSends(false);
+  stuck.join();
+  std::vector<SentInput> sent = hooks.TakeSent();
+  EXPECT_EQ(sent.size(), size_t(3 * kInputCount));
+  for (const SentInput& call : sent) EXPECT_EQ(call.records.size(), 2u);
+  joystick.Sample(&table, &state);
+  EXPECT_EQ(reads(), before + 4);
+  EXPECT_EQ(hooks.TakeSent().size(), size_t(kInputCount));
+  EXPECT_EQ(hooks.CallsUnderLock(), 0u);
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "support/JoystickFixture.h"
@@ -275,5 +276,59 @@ TEST_P(HeldOutputsBack, AControllerBackAfterItWasLetGoStartsAfresh) {
 INSTANTIATE_TEST_SUITE_P(Back, HeldOutputsBack, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
   return info.param ? "HealedByAcquire" : "Reconnected";
 });
+
+// The recorder sees a critical section held by the caller of SendInput or
+// SetCursorPos on either lane; the engine's checks below rely on it.
+TEST(SendsUnderTheLock, TheRecorderTellsWhetherTheCallerHoldsALock) {
+  PlatformHooks hooks;
+  HCInputSender sender;
+  HCLock lock;
+  sender.SendKey(0, kKeyA);
+  {
+    HCLockGuard guard(lock);
+    sender.SendKey(KEYEVENTF_KEYUP, kKeyA);
+    SetCursorPos(1, 2);
+  }
+  EXPECT_EQ(hooks.CallsUnderLock(), 2u);
+  std::vector<SentInput> sent = hooks.TakeSent();
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0].locksHeld, 0);
+  EXPECT_EQ(sent[1].locksHeld, 1);
+}
+
+// Every writer decides under the engine lock and sends the releases after it let go,
+// so a host thread waiting for the lock never holds up an injection.
+TEST_F(HeldOutputs, EveryWriterSendsItsReleasesAfterLettingGoOfTheLock) {
+  KeyEntry(4, kKeyA);
+  KeyEntry(5, 0).type = ACT_MOUSE_LEFT;
+  const MappingTable same = table;
+  struct Writer {
+    const char* name;
+    std::function<void()> run;
+  };
+  const Writer writers[] = {
+      {"ReleaseHeldOutputs", [&] { joystick.ReleaseHeldOutputs(); }},
+      {"IgnoreHeldInputs", [&] { joystick.IgnoreHeldInputs(); }},
+      {"ReplaceTable", [&] { joystick.ReplaceTable(table, same); }},
+      {"SetDispatchConfiguring", [&] { joystick.SetDispatchConfiguring(nullptr, nullptr); }},
+      {"failed reads", [&] {
+         VjSetResult(pad, VJ_GET_STATE, kInputLost);
+         joystick.Sample(&table, &state);
+         hooks.AdvanceTime(kFailedReadReleaseMs);
+         joystick.Sample(&table, &state);
+         VjSetResult(pad, VJ_GET_STATE, 0);
+       }},
+  };
+  for (const Writer& w : writers) {
+    SCOPED_TRACE(w.name);
+    joystick.SetDispatchNormal();
+    Pass(0, 16);
+    ASSERT_EQ(Pass(kButton0 | kButton1, 16), (Calls{{KeyDown(kKeyA, kScanA)}, {MouseRecord(MOUSEEVENTF_LEFTDOWN)}}));
+    w.run();
+    std::vector<SentInput> sent = hooks.TakeSent();
+    EXPECT_EQ(RecordsOf(sent), (Calls{{KeyUp(kKeyA, kScanA)}, {MouseRecord(MOUSEEVENTF_LEFTUP)}}));
+    for (const SentInput& call : sent) EXPECT_EQ(call.locksHeld, 0);
+  }
+}
 
 }  // namespace

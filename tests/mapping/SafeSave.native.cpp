@@ -28,6 +28,16 @@ class SafeSave : public ::testing::Test {
     EXPECT_EQ(standin::OpenHandleCount(), 0);
   }
 
+  // The target holds `next`, and the folder `files` files in all.
+  void ExpectNextSaved(size_t files = 1) {
+    Bytes now;
+    ASSERT_TRUE(ReadBytes(path, &now));
+    EXPECT_EQ(now.size(), 1064u);
+    EXPECT_EQ(now[16 + 4], 77);
+    EXPECT_EQ(standin::FilesIn(L"C:\\cfg").size(), files) << "a temporary file was left behind";
+    EXPECT_EQ(standin::OpenHandleCount(), 0);
+  }
+
   std::wstring path = L"C:\\cfg\\zorvelix.cfg";
   HCZorvelInfo previous;
   HCZorvelInfo next;
@@ -60,11 +70,44 @@ TEST_F(SafeSave, RefusedCreate) {
   ExpectPreviousIntact();
 }
 
-TEST_F(SafeSave, RefusedMove) {
+TEST_F(SafeSave, RefusedReplace) {
+  for (DWORD error : {DWORD(ERROR_ACCESS_DENIED), DWORD(ERROR_UNABLE_TO_REMOVE_REPLACED)}) {
+    SCOPED_TRACE(error);
+    standin::FailReplaces(error);
+    EXPECT_EQ(next.SaveFile(path.c_str()), 0);
+    standin::FailReplaces(0);
+    ExpectPreviousIntact();
+  }
+}
+
+// A replace that took the target away but could not rename the new file: the new
+// file is moved into place, and the save goes through.
+TEST_F(SafeSave, ReplaceThatLeftTheTargetGone) {
+  standin::FailReplaces(ERROR_UNABLE_TO_MOVE_REPLACEMENT);
+  EXPECT_EQ(next.SaveFile(path.c_str()), 1);
+  standin::FailReplaces(0);
+  ExpectNextSaved();
+}
+
+TEST_F(SafeSave, NewTargetIsMovedIntoPlace) {
+  std::wstring fresh = L"C:\\cfg\\fresh.cfg";
   standin::FailMoves(true);
-  EXPECT_EQ(next.SaveFile(path.c_str()), 0);
+  EXPECT_EQ(next.SaveFile(fresh.c_str()), 0);
   standin::FailMoves(false);
+  EXPECT_FALSE(standin::FileExists(fresh));
   ExpectPreviousIntact();
+  EXPECT_EQ(next.SaveFile(fresh.c_str()), 1);
+  Bytes now;
+  ASSERT_TRUE(ReadBytes(fresh, &now));
+  EXPECT_EQ(now.size(), 1064u);
+  EXPECT_EQ(standin::FilesIn(L"C:\\cfg").size(), 2u);
+}
+
+TEST_F(SafeSave, TheTargetKeepsItsAttributes) {
+  ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_HIDDEN));
+  EXPECT_EQ(next.SaveFile(path.c_str()), 1);
+  EXPECT_EQ(GetFileAttributesW(path.c_str()), FILE_ATTRIBUTE_HIDDEN);
+  ExpectNextSaved();
 }
 
 TEST_F(SafeSave, RefusedFlush) {
@@ -111,13 +154,56 @@ TEST_F(SafeSave, MissingFolder) {
   EXPECT_FALSE(standin::FileExists(L"C:\\nowhere\\zorvelix.cfg.tmp"));
 }
 
-TEST_F(SafeSave, StaleTemporaryIsOverwritten) {
+// A "<name>.tmp" is the user's: the temporary has a name of its own and is created
+// new, never over an existing file.
+TEST_F(SafeSave, FilesBesideTheTargetAreLeftAlone) {
   standin::PutFile(path + L".tmp", Bytes(5, 1));
   EXPECT_EQ(next.SaveFile(path.c_str()), 1);
-  EXPECT_FALSE(standin::FileExists(path + L".tmp"));
+  Bytes mine;
+  ASSERT_TRUE(ReadBytes(path + L".tmp", &mine));
+  EXPECT_EQ(mine, Bytes(5, 1));
+  EXPECT_EQ(standin::FilesIn(L"C:\\cfg").size(), 2u);
+  ExpectNextSaved(2);
+}
+
+// A temporary's name already taken (created since, by anyone) is passed over.
+TEST_F(SafeSave, ATakenTemporaryNameIsPassedOver) {
+  std::vector<std::wstring> tried;
+  standin::FailCreateWhen(
+      [&](const std::wstring& name, DWORD) {
+        if (name == path) return false;
+        tried.push_back(name);
+        return tried.size() <= 3;
+      },
+      ERROR_FILE_EXISTS);
+  EXPECT_EQ(next.SaveFile(path.c_str()), 1);
+  standin::FailCreateWhen(nullptr);
+  ASSERT_EQ(tried.size(), 4u);
+  for (size_t i = 1; i < tried.size(); ++i) EXPECT_NE(tried[i], tried[i - 1]);
+  for (const std::wstring& name : tried) EXPECT_EQ(name.rfind(path + L".", 0), 0u) << "beside the target";
+  ExpectNextSaved();
+}
+
+// What saved before the temporary existed still saves, written in place: a folder
+// that refuses new files while the target is writable, and a target whose
+// temporary's name would pass MAX_PATH.
+TEST_F(SafeSave, WrittenInPlaceWhereNoTemporaryCanBeMade) {
+  standin::FailCreateWhen([this](const std::wstring& name, DWORD) { return name != path; });
+  EXPECT_EQ(next.SaveFile(path.c_str()), 1);
+  ExpectNextSaved();
+  EXPECT_EQ(next.SaveFile(L"C:\\cfg\\new.cfg"), 0) << "a new file cannot be made there";
+  standin::FailCreateWhen(nullptr);
+
+  std::wstring folder = L"C:\\" + std::wstring(240, L'd');
+  ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+  std::wstring deep = folder + L"\\zorvelix.cfg";  // 256 characters: no room for ".<8 hex>.tmp"
+  EXPECT_EQ(next.SaveFile(deep.c_str()), 1) << "a new file at such a path";
+  EXPECT_EQ(next.SaveFile(deep.c_str()), 1) << "and its replacement";
   Bytes now;
-  ASSERT_TRUE(ReadBytes(path, &now));
-  EXPECT_EQ(now.size(), 1064u);
+  ASSERT_TRUE(ReadBytes(deep, &now));
+  EXPECT_EQ(now[16 + 4], 77);
+  EXPECT_EQ(standin::FilesIn(folder).size(), 1u);
+  EXPECT_EQ(next.SaveFile((folder + L"\\" + std::wstring(20, L'n')).c_str()), 0) << "past MAX_PATH itself";
 }
 
 TEST(SettingsRead, FailingReadLeavesTheTable) {

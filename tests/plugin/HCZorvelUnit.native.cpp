@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -47,6 +48,7 @@ class UnitLifecycle : public ::testing::Test {
     Release();
     EXPECT_EQ(standin::LiveThreadCount(), threads) << "a polling thread outlived its unit";
     EXPECT_EQ(standin::OpenKernelObjectCount(), objects) << "thread, event or timer handles left open";
+    EXPECT_EQ(standin::Input().CallsUnderLock(), 0u) << "input was sent while the engine lock was held";
     standin::Reset();
   }
 
@@ -102,6 +104,15 @@ class UnitLifecycle : public ::testing::Test {
     return keys;
   }
 
+  // With SendInput held, presses button 0 (Enter): the pass that sends the key down
+  // is left inside its SendInput.
+  static bool PressIntoAHeldSend(int device) {
+    VjSetButton(device, 0, 1);
+    if (!WaitPasses(device, 1)) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    return true;
+  }
+
   void WriteSettings(HCZorvelInfo& info) { ASSERT_EQ(info.SaveFile(kCfgPath), 1); }
 
   static VjDeviceInfo Info(int device) {
@@ -130,6 +141,13 @@ class UnitLifecycle : public ::testing::Test {
 
   HCZorvelUnit* unit = nullptr;
   int threads = 0, objects = 0, created = 0;
+};
+
+// SendInput blocks while one lives, as behind a hook that does not answer; let go at the latest when it goes.
+struct HeldSends {
+  HeldSends() { standin::Input().HoldSends(true); }
+  ~HeldSends() { Let(); }
+  void Let() { standin::Input().HoldSends(false); }
 };
 
 const Key kEnterDown = {VK_RETURN, false};
@@ -244,7 +262,8 @@ TEST_F(UnitLifecycle, StopEndsTheThreadBeforeItReturnsAndReleasesHeldKeys) {
   EXPECT_EQ(standin::LiveThreadCount(), threads);
   EXPECT_EQ(u.thread.load(), nullptr);
   EXPECT_EQ(u.threadId, 0u);
-  EXPECT_EQ(Keys(), std::vector<Key>{kEnterUp});
+  // Sent by the caller once the thread has ended: a hook of the caller's thread sees it.
+  EXPECT_EQ(Keys(GetCurrentThreadId()), std::vector<Key>{kEnterUp});
   EXPECT_EQ(standin::OpenKernelObjectCount(), objects + kUnitObjects);
   int reads = Reads(device);
   VjSetButton(device, 0, 0);
@@ -373,19 +392,46 @@ TEST_F(UnitLifecycle, ReleaseWithoutStopJoinsTheThreadAndReleasesHeldKeys) {
   ASSERT_EQ(u.Start(nullptr, 0), 1);
   VjSetButton(device, 0, 1);
   ASSERT_TRUE(WaitPasses(device, 2));
+  EXPECT_EQ(Keys(), std::vector<Key>{kEnterDown});
   Release();
   EXPECT_EQ(standin::LiveThreadCount(), threads);
-  EXPECT_EQ(Keys(), (std::vector<Key>{kEnterDown, kEnterUp}));
+  EXPECT_EQ(Keys(GetCurrentThreadId()), std::vector<Key>{kEnterUp});
   VjDeviceInfo info;
   VjGetInfo(device, &info);
   EXPECT_EQ(info.liveObjects, 0);
 }
 
-// The last resort: a pass that cannot end (here it waits for the engine lock that
-// another thread holds) outlasts Stop's 5000 ms wait. Stop returns without blocking,
-// the unit keeps the thread, and releasing the unit waits for it; the thread lets go
-// of the held key itself on its way out.
+// The last resort: a pass that cannot end (here its SendInput waits, as behind a
+// low-level hook of a thread that does not answer) outlasts Stop's 5000 ms wait. Stop
+// returns without blocking, the unit keeps the thread, and releasing the unit waits
+// for it; the thread lets go of the held key itself on its way out.
 TEST_F(UnitLifecycle, StopThatGivesUpWaitingLeavesNothingBehind) {
+  int device = AddPad();
+  HCZorvelUnit& u = Create();
+  ASSERT_EQ(u.Start(nullptr, 0), 1);
+  DWORD polling = u.threadId;
+  HeldSends hold;
+  ASSERT_TRUE(PressIntoAHeldSend(device));
+  int reads = Reads(device);
+  EXPECT_EQ(u.Stop(), 1);
+  EXPECT_EQ(u.thread.load(), nullptr);
+  EXPECT_EQ(standin::LiveThreadCount(), threads + 1) << "the stuck pass is still under way";
+  EXPECT_LE(Reads(device), reads + 1);
+  EXPECT_TRUE(Keys().empty());
+
+  std::thread later([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    hold.Let();
+  });
+  Release();
+  EXPECT_EQ(standin::LiveThreadCount(), threads);
+  EXPECT_EQ(Keys(polling), (std::vector<Key>{kEnterDown, kEnterUp}));
+  later.join();
+}
+
+// A Stop that gives up waiting while the pass still waits for the engine lock (held
+// here by another thread): the loop, once through, sends the release itself.
+TEST_F(UnitLifecycle, StopThatGivesUpOnAPassWaitingForTheLock) {
   int device = AddPad();
   HCZorvelUnit& u = Create();
   ASSERT_EQ(u.Start(nullptr, 0), 1);
@@ -394,6 +440,8 @@ TEST_F(UnitLifecycle, StopThatGivesUpWaitingLeavesNothingBehind) {
   ASSERT_TRUE(WaitPasses(device, 2));
   EXPECT_EQ(Keys(), std::vector<Key>{kEnterDown});
 
+  // The holder takes the lock while the loop waits for its next pass, then Stop's
+  // signal is held back until the loop is inside its pass: the loop blocks on the lock.
   HANDLE held = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   HANDLE letGo = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   std::thread holder([&] {
@@ -402,9 +450,9 @@ TEST_F(UnitLifecycle, StopThatGivesUpWaitingLeavesNothingBehind) {
     WaitForSingleObject(letGo, INFINITE);
   });
   WaitForSingleObject(held, INFINITE);
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));  // the loop's next pass is under way
   int reads = Reads(device);
   EXPECT_EQ(u.Stop(), 1);
-  EXPECT_EQ(u.thread.load(), nullptr);
   EXPECT_EQ(standin::LiveThreadCount(), threads + 1) << "the stuck pass is still under way";
   EXPECT_EQ(Reads(device), reads);
   EXPECT_TRUE(Keys().empty());
@@ -420,6 +468,28 @@ TEST_F(UnitLifecycle, StopThatGivesUpWaitingLeavesNothingBehind) {
   holder.join();
   CloseHandle(held);
   CloseHandle(letGo);
+}
+
+// The polling thread's SendInput is held up (a hook of some thread that does not
+// answer). A writer on the host's thread (the release a second Start makes) lets go
+// of the held key without waiting for that send: the release is left to the thread
+// that is sending, and goes out after the press it follows.
+TEST_F(UnitLifecycle, AWriterNeverWaitsForASendUnderWay) {
+  int device = AddPad();
+  HCZorvelUnit& u = Create();
+  ASSERT_EQ(u.Start(nullptr, 0), 1);
+  DWORD polling = u.threadId;
+  HeldSends hold;
+  ASSERT_TRUE(PressIntoAHeldSend(device));
+  std::future<void> writer = std::async(std::launch::async, [&] { u.joystick.IgnoreHeldInputs(); });
+  bool returned = writer.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
+  hold.Let();
+  EXPECT_TRUE(returned) << "the writer waited for the polling thread's SendInput";
+  writer.get();
+  ASSERT_TRUE(WaitPasses(device, 2));
+  EXPECT_EQ(Keys(polling), (std::vector<Key>{kEnterDown, kEnterUp}));
+  EXPECT_EQ(u.Stop(), 1);
+  EXPECT_TRUE(Keys().empty());
 }
 
 TEST_F(UnitLifecycle, ThreadThatCannotBeCreated) {

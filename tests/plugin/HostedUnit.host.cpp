@@ -4,7 +4,9 @@
 // host's foreground window recorded.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -122,6 +124,17 @@ class HostedUnit : public ::testing::Test {
 };
 
 HostWindow* HostedUnit::shared = nullptr;
+
+// What a low-level keyboard hook of the host's thread saw: virtual key, and whether it was a release.
+std::vector<std::pair<DWORD, bool>> hookedKeys;
+
+LRESULT CALLBACK KeyboardHook(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HC_ACTION) {
+    const KBDLLHOOKSTRUCT* key = reinterpret_cast<const KBDLLHOOKSTRUCT*>(lParam);
+    hookedKeys.push_back({key->vkCode, (key->flags & LLKHF_UP) != 0});
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
 
 struct VersionCase {
   int32_t hostValue;
@@ -493,6 +506,47 @@ TEST_F(HostedUnit, AChangeIsAnsweredAtOnceWhenTheDeviceNotifies) {
   }
   EXPECT_LT(took[0] * 4, took[1]) << took[0] / kPresses << " ms a press notified, " << took[1] / kPresses
                                   << " ms refused";
+// The host's own thread owns a low-level keyboard hook, as hotkey tools and overlays
+// install. A hook runs on that thread, so input sent from another thread while the
+// host waits in Stop would wait for the hook's timeout. The release of a held key
+// reaches the hook, and Stop takes about as long as a Stop with nothing held.
+TEST_F(HostedUnit, StopOrReleaseWithAKeyHeldUnderALowLevelHookOfTheHostThread) {
+  int device = AddPad();
+  TarnUnit& u = Create();
+  HHOOK hook = SetWindowsHookExW(WH_KEYBOARD_LL, KeyboardHook, GetModuleHandleW(nullptr), 0);
+  ASSERT_NE(hook, nullptr);
+  ASSERT_EQ(Start(), 1);
+  ASSERT_TRUE(WaitPasses(device, 3));
+  double start = window.Now();
+  EXPECT_EQ(u.Stop(), 1);
+  double idle = window.Now() - start;
+
+  ASSERT_EQ(Start(), 1);
+  pad.SetButton(device, 0, true);
+  ASSERT_TRUE(WaitMessage(WM_KEYDOWN, VK_RETURN)) << Received();
+  ASSERT_EQ(hookedKeys, (std::vector<std::pair<DWORD, bool>>{{VK_RETURN, false}}));
+  start = window.Now();
+  EXPECT_EQ(u.Stop(), 1);
+  double held = window.Now() - start;
+  EXPECT_EQ(hookedKeys, (std::vector<std::pair<DWORD, bool>>{{VK_RETURN, false}, {VK_RETURN, true}}));
+  EXPECT_TRUE(WaitMessage(WM_KEYUP, VK_RETURN)) << Received();
+  // Generous: a hook's timeout is 2000 ms under Wine, a Stop with nothing held about 1.
+  EXPECT_LT(held, 20 * std::max(idle, 5.0)) << "held " << held << " ms, idle " << idle << " ms";
+
+  // The same for a unit released without Stop.
+  pad.SetButton(device, 0, false);
+  ASSERT_EQ(Start(), 1);
+  ASSERT_TRUE(WaitPasses(device, 3));
+  pad.SetButton(device, 0, true);
+  ASSERT_TRUE(WaitMessage(WM_KEYDOWN, VK_RETURN, 2)) << Received();
+  hookedKeys.clear();
+  start = window.Now();
+  Release();
+  double released = window.Now() - start;
+  EXPECT_EQ(hookedKeys, (std::vector<std::pair<DWORD, bool>>{{VK_RETURN, true}}));
+  UnhookWindowsHookEx(hook);
+  hookedKeys.clear();
+  EXPECT_LT(released, 20 * std::max(idle, 5.0)) << "released " << released << " ms, idle " << idle << " ms";
 }
 
 }  // namespace

@@ -18,6 +18,10 @@ void JoystickTest::SetUp() {
   hooks.SetTime(kStartTime);
 }
 
+void JoystickTest::TearDown() {
+  EXPECT_EQ(hooks.CallsUnderLock(), 0u) << "input was sent while the engine lock was held";
+}
+
 void JoystickTest::Hold(uint32_t mask) {
   VjState s;
   std::memset(&s, 0, sizeof s);

@@ -32,6 +32,8 @@ class JoystickTest : public ::testing::Test {
   // A fresh model with one controller (range 0 to 65535, stick centred), the joystick
   // open on it with its thresholds, the clock at kStartTime, every entry without action.
   void SetUp() override;
+  // Whatever the test did, nothing was sent while the engine lock was held.
+  void TearDown() override;
 
   // The controller's state reads as `mask`: bits 0 to 3 through buttons 28 to 31 (the
   // stick stays centred), bit 4 + n through button n.

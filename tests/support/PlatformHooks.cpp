@@ -90,6 +90,32 @@ BOOL WINAPI HookGetWindowRect(HWND window, LPRECT rect) { return recorder().GetW
 int WINAPI HookGetSystemMetrics(int index) { return recorder().GetSystemMetrics(index); }
 DWORD WINAPI HookTimeGetTime() { return hookedClock.load(); }
 
+// Critical sections held by each thread, counted through the program's imports of
+// EnterCriticalSection and LeaveCriticalSection; the last error is kept as it was.
+DWORD heldSlot = TlsAlloc();
+int HeldByCaller() { return static_cast<int>(reinterpret_cast<intptr_t>(TlsGetValue(heldSlot))); }
+void SetHeld(int count) { TlsSetValue(heldSlot, reinterpret_cast<void*>(static_cast<intptr_t>(count))); }
+typedef void(WINAPI* SectionCall)(LPCRITICAL_SECTION section);
+SectionCall Kernel32Section(const char* name) {
+  return reinterpret_cast<SectionCall>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), name)));
+}
+void WINAPI HookEnterCriticalSection(LPCRITICAL_SECTION section) {
+  static const SectionCall enter = Kernel32Section("EnterCriticalSection");
+  enter(section);
+  DWORD error = GetLastError();
+  SetHeld(HeldByCaller() + 1);
+  SetLastError(error);
+}
+void WINAPI HookLeaveCriticalSection(LPCRITICAL_SECTION section) {
+  static const SectionCall leave = Kernel32Section("LeaveCriticalSection");
+  DWORD error = GetLastError();
+  int held = HeldByCaller();
+  if (held > 0) SetHeld(held - 1);  // entered before the hooks were in place
+  SetLastError(error);
+  leave(section);
+}
+
 struct Hook {
   const char* dll;
   const char* name;
@@ -104,6 +130,8 @@ const Hook kHooks[] = {
     {"user32.dll", "GetWindowRect", reinterpret_cast<void*>(&HookGetWindowRect)},
     {"user32.dll", "GetSystemMetrics", reinterpret_cast<void*>(&HookGetSystemMetrics)},
     {"winmm.dll", "timeGetTime", reinterpret_cast<void*>(&HookTimeGetTime)},
+    {"kernel32.dll", "EnterCriticalSection", reinterpret_cast<void*>(&HookEnterCriticalSection)},
+    {"kernel32.dll", "LeaveCriticalSection", reinterpret_cast<void*>(&HookLeaveCriticalSection)},
 };
 
 struct Patched {
@@ -148,6 +176,7 @@ void Store(void** slot, void* value) {
 
 PlatformHooks::PlatformHooks() {
   recorder().Reset();
+  recorder().CountLocksWith(&HeldByCaller);
   hookedClock = 0;
   for (const Hook& hook : kHooks) {
     std::vector<void**> slots = ImportSlots(hook.dll, hook.name);
@@ -187,3 +216,6 @@ std::vector<SentInput> PlatformHooks::TakeSent() { return recorder().TakeSent();
 void PlatformHooks::SetScreen(const ScreenScript& screen) { recorder().SetScreen(screen); }
 std::vector<POINT> PlatformHooks::TakeCursorMoves() { return recorder().TakeCursorMoves(); }
 std::vector<POINT> PlatformHooks::TakeWindowQueries() { return recorder().TakeWindowQueries(); }
+std::string PlatformHooks::TakeCallOrder() { return recorder().TakeCallOrder(); }
+unsigned long long PlatformHooks::CallsUnderLock() { return recorder().CallsUnderLock(); }
+void PlatformHooks::HoldSends(bool hold) { recorder().HoldSends(hold); }

@@ -1,13 +1,14 @@
 // The platform calls the engine makes, recorded and answered by the test on both
 // lanes: the clock (timeGetTime), every SendInput call with its exact records, and
-// the cursor, window and screen queries (InputRecorder). Natively they are the
-// stand-in's. Under Wine the core is linked into the test program, so its calls go
+// the cursor, window and screen queries (InputRecorder), and whether the caller of
+// SendInput or SetCursorPos held a critical section. Natively they are the stand-in's. Under Wine the core is linked into the test program, so its calls go
 // through the program's own import table: while a PlatformHooks object lives, those
 // entries point at a recorder here, and they are restored when it goes.
 #pragma once
 #include <windows.h>
 
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "standin/include/standin/InputRecorder.h"
@@ -26,6 +27,11 @@ class PlatformHooks {
   void SetScreen(const ScreenScript& screen);
   std::vector<POINT> TakeCursorMoves();    // SetCursorPos calls since the last take
   std::vector<POINT> TakeWindowQueries();  // WindowFromPoint calls since the last take
+  std::string TakeCallOrder();  // 'I' per SendInput, 'C' per SetCursorPos, in order
+  // SendInput and SetCursorPos calls whose caller held a critical section.
+  unsigned long long CallsUnderLock();
+  // While set, SendInput blocks, as behind a slow low-level hook.
+  void HoldSends(bool hold);
 };
 
 #ifdef _WIN32

@@ -6,13 +6,17 @@
 #pragma once
 #include <windows.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <mutex>
+#include <string>
 #include <vector>
 
 struct SentInput {
   std::vector<INPUT> records;  // exactly the records of one SendInput call
   int size = 0;                // its record size argument
   DWORD thread = 0;            // GetCurrentThreadId of the caller
+  int locksHeld = 0;           // critical sections the caller held during the call
 };
 
 // Answers of GetSystemMetrics, GetCursorPos, WindowFromPoint and GetWindowRect.
@@ -37,8 +41,17 @@ class InputRecorder {
   BOOL GetWindowRect(HWND window, LPRECT rect);
   int GetSystemMetrics(int index);
 
-  // Nothing sent, the default screen, storing again.
+  // Nothing sent, the default screen, storing again, sends not held.
   void Reset();
+  // How many critical sections the calling thread holds; given by each lane, which
+  // sees every EnterCriticalSection and LeaveCriticalSection of the code under test.
+  void CountLocksWith(int (*heldByCaller)());
+  // SendInput and SetCursorPos calls made while the caller held a critical section
+  // (the engine's lock is the only one the product takes).
+  unsigned long long CallsUnderLock();
+  // While set, SendInput blocks before it records, as a slow low-level hook on
+  // another thread makes it.
+  void HoldSends(bool hold);
   std::vector<SentInput> TakeSent();  // the calls since the last take, oldest first
   // Count calls and records without keeping them (for benchmarks).
   void CountOnly(bool countOnly);
@@ -47,9 +60,15 @@ class InputRecorder {
   void SetScreen(const ScreenScript& screen);
   std::vector<POINT> TakeCursorMoves();    // SetCursorPos calls since the last take
   std::vector<POINT> TakeWindowQueries();  // WindowFromPoint calls since the last take
+  // SendInput ('I') and SetCursorPos ('C') calls in the order they came, since the last take.
+  std::string TakeCallOrder();
 
  private:
   std::mutex lock;
+  std::condition_variable released;
+  bool holdSends = false;
+  std::atomic<int (*)()> locksHeld{nullptr};  // read before this recorder's lock is taken
+  unsigned long long underLock = 0;
   std::vector<SentInput> sent;
   bool countOnly = false;
   unsigned long long calls = 0;
@@ -57,4 +76,5 @@ class InputRecorder {
   ScreenScript screen;
   std::vector<POINT> cursorMoves;
   std::vector<POINT> windowQueries;
+  std::string callOrder;
 };

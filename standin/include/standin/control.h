@@ -31,14 +31,20 @@ bool FileExists(const std::wstring& path);
 std::vector<std::wstring> FilesIn(const std::wstring& folder);  // names with full path
 int OpenHandleCount();
 
-// Refuse CreateFileW for paths the predicate accepts (ERROR_ACCESS_DENIED).
-void FailCreateWhen(std::function<bool(const std::wstring& path, DWORD access)> predicate);
+// Refuse CreateFileW for paths the predicate accepts, with `error` (ERROR_FILE_EXISTS
+// answers as for a name already taken).
+void FailCreateWhen(std::function<bool(const std::wstring& path, DWORD access)> predicate,
+                    DWORD error = ERROR_ACCESS_DENIED);
 // WriteFile transfers at most `bytes` more bytes in all, then comes up short.
 // With reportError the short call returns FALSE (ERROR_DISK_FULL), else TRUE
 // with the short count. A negative count lifts the limit.
 void LimitWrites(long long bytes, bool reportError);
 // Refuse MoveFileExW (ERROR_ACCESS_DENIED) while set.
 void FailMoves(bool fail);
+// ReplaceFileW fails with this error while it is not 0, leaving the files as the
+// platform documents for it: ERROR_UNABLE_TO_MOVE_REPLACEMENT removes the replaced file
+// and keeps the replacement under its name; any other error changes nothing.
+void FailReplaces(DWORD error);
 // Refuse ReadFile outright (ERROR_READ_FAULT) while set.
 void FailReads(bool fail);
 // Refuse FlushFileBuffers (ERROR_IO_DEVICE) while set.
