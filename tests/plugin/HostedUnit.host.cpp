@@ -506,6 +506,8 @@ TEST_F(HostedUnit, AChangeIsAnsweredAtOnceWhenTheDeviceNotifies) {
   }
   EXPECT_LT(took[0] * 4, took[1]) << took[0] / kPresses << " ms a press notified, " << took[1] / kPresses
                                   << " ms refused";
+}
+
 // The host's own thread owns a low-level keyboard hook, as hotkey tools and overlays
 // install. A hook runs on that thread, so input sent from another thread while the
 // host waits in Stop would wait for the hook's timeout. The release of a held key
