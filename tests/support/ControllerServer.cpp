@@ -18,8 +18,10 @@ HWND DestroyedWindow() {
   return window;
 }
 
+// The stand-in's Reset() destroys its windows between tests: make one anew when needed.
 HWND TestWindow() {
-  static HWND window = standin::CreateTextWindow(L"");
+  static HWND window = nullptr;
+  if (!IsWindow(window)) window = standin::CreateTextWindow(L"");
   return window;
 }
 
