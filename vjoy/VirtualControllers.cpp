@@ -53,18 +53,6 @@ void WithDevice(int device, Change change) {
   if (Device* d = Find(m, device)) change(m, *d);
 }
 
-// The device's derived counters, after an object changed.
-void Recount(Model& m, int device) {
-  Device* d = Find(m, device);
-  if (!d) return;
-  d->info.acquired = d->info.notifying = 0;
-  for (const auto& entry : m.objects) {
-    if (entry.second.device != device) continue;
-    if (entry.second.acquired) d->info.acquired = 1;
-    if (entry.second.event) ++d->info.notifying;
-  }
-}
-
 // Sets the notification event of every acquired object of the device, as a change of
 // its state or the loss of acquisition does.
 void Signal(Model& m, int device) {
@@ -85,7 +73,6 @@ void LoseInput(Model& m, int device) {
     o.acquired = false;
     o.lost = true;
   }
-  Recount(m, device);
 }
 
 // Sets the scripted state, signalling when it changed.
@@ -186,6 +173,14 @@ VJ_API int VjGetInfo(int device, VjDeviceInfo* out) {
   Device* d = Find(m, device);
   if (!d || !out) return 0;
   *out = d->info;
+  // What the device's objects hold, counted as it is asked for.
+  for (const auto& entry : m.objects) {
+    const Object& o = entry.second;
+    if (o.device != device) continue;
+    ++out->liveObjects;
+    if (o.acquired) out->acquired = 1;
+    if (o.event) ++out->notifying;
+  }
   return 1;
 }
 
@@ -234,19 +229,13 @@ VJ_API int VjObjectOpen(int device) {
   if (!d) return -1;
   int id = m.nextObject++;
   m.objects[id] = Object{device, d->plug, false, false, nullptr};
-  ++d->info.liveObjects;
   return id;
 }
 
 VJ_API void VjObjectClose(int object) {
   Model& m = model();
   std::lock_guard<std::mutex> g(m.lock);
-  auto it = m.objects.find(object);
-  if (it == m.objects.end()) return;
-  int device = it->second.device;
-  m.objects.erase(it);
-  if (Device* d = Find(m, device)) --d->info.liveObjects;
-  Recount(m, device);
+  m.objects.erase(object);
 }
 
 VJ_API int32_t VjObjectCall(int object, int op, void* event, VjState* out) {
@@ -305,7 +294,6 @@ VJ_API int32_t VjObjectCall(int object, int op, void* event, VjState* out) {
     default:
       return E_FAIL;
   }
-  Recount(m, o.device);
   return result;
 }
 
