@@ -28,7 +28,6 @@ class VirtualPad {
   void SetResult(int device, int op, int32_t hresult) { setResult(device, op, hresult); }
   void Unplug(int device) { unplug(device); }
   void Replug(int device, bool sameObjects) { replug(device, sameObjects ? 1 : 0); }
-  void SetSilent(int device, bool silent) { setSilent(device, silent ? 1 : 0); }
   int GlobalCalls(int op) { return globalCalls(op); }
   bool GetInfo(int device, VjDeviceInfo* info) { return getInfo(device, info) != 0; }
   int Calls(int device, int op);
@@ -44,6 +43,5 @@ class VirtualPad {
   decltype(&VjGetInfo) getInfo = nullptr;
   decltype(&VjUnplug) unplug = nullptr;
   decltype(&VjReplug) replug = nullptr;
-  decltype(&VjSetSilent) setSilent = nullptr;
   decltype(&VjGlobalCalls) globalCalls = nullptr;
 };
