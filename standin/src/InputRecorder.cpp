@@ -1,8 +1,7 @@
 #include "standin/include/standin/InputRecorder.h"
 
 UINT InputRecorder::SendInput(UINT count, LPINPUT inputs, int size) {
-  int (*heldByCaller)() = locksHeld.load();
-  int held = heldByCaller ? heldByCaller() : 0;  // before this recorder's own lock
+  int held = CallerLocks();
   std::unique_lock<std::mutex> g(lock);
   released.wait(g, [this] { return !holdSends; });
   if (held) ++underLock;
@@ -25,8 +24,7 @@ UINT InputRecorder::SendInput(UINT count, LPINPUT inputs, int size) {
 }
 
 BOOL InputRecorder::SetCursorPos(int x, int y) {
-  int (*heldByCaller)() = locksHeld.load();
-  int held = heldByCaller ? heldByCaller() : 0;
+  int held = CallerLocks();
   std::lock_guard<std::mutex> g(lock);
   if (held) ++underLock;
   callOrder += 'C';
@@ -118,6 +116,11 @@ std::vector<POINT> InputRecorder::TakeWindowQueries() {
 }
 
 void InputRecorder::CountLocksWith(int (*heldByCaller)()) { locksHeld.store(heldByCaller); }
+
+int InputRecorder::CallerLocks() {
+  int (*heldByCaller)() = locksHeld.load();
+  return heldByCaller ? heldByCaller() : 0;
+}
 
 unsigned long long InputRecorder::CallsUnderLock() {
   std::lock_guard<std::mutex> g(lock);

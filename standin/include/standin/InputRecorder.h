@@ -64,6 +64,7 @@ class InputRecorder {
   std::string TakeCallOrder();
 
  private:
+  int CallerLocks();  // the lane's count for the calling thread, 0 without one
   std::mutex lock;
   std::condition_variable released;
   bool holdSends = false;
