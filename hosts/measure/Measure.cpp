@@ -264,7 +264,7 @@ void Bench::Period(int seconds) {
 }
 
 bool Bench::StartUnit(bool notify) {
-  pad.SetResult(device, VJ_NOTIFY, notify ? 0 : static_cast<int32_t>(0x80004001u));  // E_NOTIMPL
+  pad.SetResult(device, VJ_NOTIFY, notify ? S_OK : E_NOTIMPL);
   Create();
   window.KeepForeground();
   return unit->Start(window.Handle()) == 1;
