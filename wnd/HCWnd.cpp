@@ -177,11 +177,7 @@ void HCWnd::Destroy() {
   hwnd = nullptr;
   prevProc = nullptr;
   kind = WK_UNBOUND;
-  if (!window) return;
-  if (wasKind == WK_MODAL)
-    EndDialog(window, IDCANCEL);
-  else
-    DestroyWindow(window);
+  EndWindow(window, wasKind, IDCANCEL);
 }
 
 void HCWnd::EndWindow(HWND window, int kind, INT_PTR result) {
