@@ -86,7 +86,7 @@ LRESULT HCWnd::OnMsgCreate(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT HCWnd::OnMsgPaint(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (kind == WK_SUBCLASSED) return CallWindowProcW(prevProc, hwnd, message, wParam, lParam);
+  if (kind == WK_SUBCLASSED) return CallPrevProc(message, wParam, lParam);
   Paint();
   return kind == 4 || kind == 5 ? 0 : handledResult;
 }
