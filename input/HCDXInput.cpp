@@ -17,6 +17,7 @@ HCDXInput::HCDXInput()
       readFailStart(0),
       acquireFailing(0),
       reconnectStamp(0),
+      reconnectDue(0),
       changeEvent(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {
   // COM belongs to the host's thread: only a CoInitialize that counted is undone.
   HRESULT hr = CoInitialize(nullptr);
@@ -49,14 +50,16 @@ int HCDXInput::OpenController(HINSTANCE module, HWND window) {
 }
 
 int HCDXInput::ReconnectIfLost() {
+  // The pass decided it under the lock; a connected pass stops here.
+  if (!reconnectDue) return 0;
+  reconnectDue = 0;
   PendingConnection local;
   HWND window;
   {
     HCLockGuard guard(lock);
-    if (!readFailing || !acquireFailing || !connection.directInput) return 0;
-    DWORD now = timeGetTime();
-    if (now - readFailStart < kLostMs || now - reconnectStamp < kReconnectMs) return 0;
-    reconnectStamp = now;
+    // A host's open may have swapped a working connection in since that pass.
+    if (!readFailing || !connection.directInput) return 0;
+    reconnectStamp = timeGetTime();
     // The lost connection's DirectInput object enumerates anew, so this thread needs
     // no COM of its own; the new connection holds its own reference.
     local.record.directInput = connection.directInput;
@@ -153,12 +156,13 @@ int HCDXInput::ReadState(DIJOYSTATE* state) {
   }
   // Whichever read failed: an input loss takes the acquisition with it, and a device that
   // needs polling would otherwise stay deaf. One attempt per pass; the next reads again.
-  HRESULT acquired = connection.device->Acquire();
+  acquireFailing = connection.device->Acquire() < 0;
+  DWORD now = timeGetTime();
   if (!readFailing) {
     readFailing = 1;
-    readFailStart = reconnectStamp = timeGetTime();
+    readFailStart = reconnectStamp = now;
   }
-  acquireFailing = acquired < 0;
+  reconnectDue = acquireFailing && now - readFailStart >= kLostMs && now - reconnectStamp >= kReconnectMs;
   return 0;
 }
 

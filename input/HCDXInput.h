@@ -42,8 +42,8 @@ class HCDXInput {
   // Polling thread, outside the engine lock. While the connection is lost (reads failing
   // for kLostMs and Acquire failing), about once every kReconnectMs: opens the first
   // attached game controller as OpenController does, with the window it was given, and
-  // swaps it in. 1 when a new connection is in use. Connected, it only looks at the
-  // failure state, under the lock.
+  // swaps it in. 1 when a new connection is in use. Whether it is time is decided by
+  // the pass's read, under the lock: connected, this only reads one flag.
   int ReconnectIfLost();
   // Set by the device on every change of its state, when it accepts notification; one
   // auto-reset event for the object's whole life, whichever device is open.
@@ -60,6 +60,7 @@ class HCDXInput {
   DWORD readFailStart;  // clock at the first failed read of the current run
   int32_t acquireFailing;  // the Acquire after the last failed read failed too
   DWORD reconnectStamp;    // clock of the last reconnect attempt, or of the run's first failure
+  int32_t reconnectDue;    // the last read found the connection lost and a look due; polling thread only
 
  protected:
   // Called under the engine lock right after a new connection was swapped in.

@@ -263,7 +263,8 @@ TEST_P(HeldOutputsBack, AControllerBackAfterItWasLetGoStartsAfresh) {
   VjReplug(pad, sameObjects);
   if (!sameObjects) {
     EXPECT_EQ(LoopPass(kButton0 | kButton1, 100), Calls{});  // still the dead object
-    hooks.AdvanceTime(500);
+    // A second after the last look, the pass's failed read makes the next one due.
+    EXPECT_EQ(Pass(kButton0 | kButton1, 500), Calls{});
     EXPECT_EQ(joystick.ReconnectIfLost(), 1);
   }
   EXPECT_EQ(LoopPass(kButton0 | kButton1, 16), Calls{});
