@@ -57,10 +57,7 @@ TEST_F(SafeSave, ShortWriteAfterAnyByteCount) {
   // With room for every byte the same save goes through.
   standin::LimitWrites(1064, true);
   EXPECT_EQ(next.SaveFile(path.c_str()), 1);
-  Bytes now;
-  ASSERT_TRUE(ReadBytes(path, &now));
-  EXPECT_EQ(now.size(), 1064u);
-  EXPECT_EQ(now[16 + 4], 77);
+  ExpectNextSaved();
 }
 
 TEST_F(SafeSave, RefusedCreate) {
