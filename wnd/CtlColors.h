@@ -4,6 +4,11 @@
 
 class CtlColors {
  public:
+  CtlColors() {}
+  ~CtlColors() { Reset(); }
+  CtlColors(const CtlColors&) = delete;
+  CtlColors& operator=(const CtlColors&) = delete;
+
   // The brush for a colour request, with the text and background colours set in
   // `dc` where they are set here; null for a null dc or when there is no brush.
   HBRUSH Apply(HDC dc);

@@ -54,11 +54,7 @@ INT_PTR CALLBACK HCDialog::InitDlgProc(HWND dialog, UINT message, WPARAM wParam,
     return 0;
   }
   object->hwnd = dialog;
-  try {
-    return object->WindowProc(dialog, WM_INITDIALOG, wParam, lParam);
-  } catch (...) {
-    return 0;
-  }
+  return SharedDlgProc(dialog, message, wParam, lParam);
 }
 
 // No C++ exception may unwind into the dialog manager; a failed handler counts as

@@ -6,7 +6,6 @@
 class HCEdit : public HCWnd {
  public:
   HCEdit() : HCWnd(0) {}
-  ~HCEdit() override { colors.Reset(); }
 
   LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
   HBRUSH OnCtlColor(HDC dc) override { return colors.Apply(dc); }

@@ -6,7 +6,6 @@
 class HCStatic : public HCWnd {
  public:
   HCStatic() : HCWnd(0) {}
-  ~HCStatic() override { colors.Reset(); }
 
   HBRUSH OnCtlColor(HDC dc) override { return colors.Apply(dc); }
 

@@ -86,7 +86,7 @@ LRESULT HCWnd::OnMsgCreate(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT HCWnd::OnMsgPaint(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (kind == WK_SUBCLASSED) return CallWindowProcW(prevProc, hwnd, message, wParam, lParam);
+  if (kind == WK_SUBCLASSED) return CallPrevProc(message, wParam, lParam);
   Paint();
   return kind == 4 || kind == 5 ? 0 : handledResult;
 }
@@ -177,11 +177,7 @@ void HCWnd::Destroy() {
   hwnd = nullptr;
   prevProc = nullptr;
   kind = WK_UNBOUND;
-  if (!window) return;
-  if (wasKind == WK_MODAL)
-    EndDialog(window, IDCANCEL);
-  else
-    DestroyWindow(window);
+  EndWindow(window, wasKind, IDCANCEL);
 }
 
 void HCWnd::EndWindow(HWND window, int kind, INT_PTR result) {
