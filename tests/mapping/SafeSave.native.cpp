@@ -57,10 +57,7 @@ TEST_F(SafeSave, ShortWriteAfterAnyByteCount) {
   // With room for every byte the same save goes through.
   standin::LimitWrites(1064, true);
   EXPECT_EQ(next.SaveFile(path.c_str()), 1);
-  Bytes now;
-  ASSERT_TRUE(ReadBytes(path, &now));
-  EXPECT_EQ(now.size(), 1064u);
-  EXPECT_EQ(now[16 + 4], 77);
+  ExpectNextSaved();
 }
 
 TEST_F(SafeSave, RefusedCreate) {
@@ -122,13 +119,11 @@ TEST_F(SafeSave, RefusedFlush) {
 TEST_F(SafeSave, TheBytesAreOnTheDiskBeforeTheMove) {
   EXPECT_EQ(next.SaveFile(path.c_str()), 1);
   EXPECT_FALSE(standin::FileUnflushed(path));
-  Bytes now;
-  ASSERT_TRUE(ReadBytes(path, &now));
-  EXPECT_EQ(now[16 + 4], 77);
+  ExpectNextSaved();
 }
 
-// The temporary name is the path and ".tmp": a path up to the platform's limit gets
-// one, a longer one is refused before anything is written.
+// A path up to the platform's limit saves (in place, as no temporary's name fits beside
+// it), a longer one is refused before anything is written.
 TEST_F(SafeSave, PathsUpToThePlatformLimit) {
   const std::wstring folder = L"C:\\cfg\\";
   for (size_t length : {static_cast<size_t>(MAX_PATH), static_cast<size_t>(MAX_PATH) + 1}) {

@@ -104,6 +104,10 @@ class UnitLifecycle : public ::testing::Test {
     return keys;
   }
 
+  // Presses button 0 and holds it until a dispatched pass has sent Enter down, and
+  // nothing else.
+  ::testing::AssertionResult HoldEnter(int device);
+
   // With SendInput held, presses button 0 (Enter): the pass that sends the key down
   // is left inside its SendInput.
   static bool PressIntoAHeldSend(int device) {
@@ -152,6 +156,15 @@ struct HeldSends {
 
 const Key kEnterDown = {VK_RETURN, false};
 const Key kEnterUp = {VK_RETURN, true};
+
+::testing::AssertionResult UnitLifecycle::HoldEnter(int device) {
+  VjSetButton(device, 0, 1);
+  if (!WaitPasses(device, 2)) return ::testing::AssertionFailure() << "the polling thread made no passes";
+  std::vector<Key> keys = Keys();
+  if (keys != std::vector<Key>{kEnterDown})
+    return ::testing::AssertionFailure() << "sent " << ::testing::PrintToString(keys) << ", not Enter down alone";
+  return ::testing::AssertionSuccess();
+}
 
 TEST(UnitExports, VersionCheck) {
   struct Case {
@@ -255,9 +268,7 @@ TEST_F(UnitLifecycle, StopEndsTheThreadBeforeItReturnsAndReleasesHeldKeys) {
   int device = AddPad();
   HCZorvelUnit& u = Create();
   ASSERT_EQ(u.Start(nullptr, 0), 1);
-  VjSetButton(device, 0, 1);
-  ASSERT_TRUE(WaitPasses(device, 2));
-  EXPECT_EQ(Keys(), std::vector<Key>{kEnterDown});
+  ASSERT_TRUE(HoldEnter(device));
   EXPECT_EQ(u.Stop(), 1);
   EXPECT_EQ(standin::LiveThreadCount(), threads);
   EXPECT_EQ(u.thread.load(), nullptr);
@@ -316,9 +327,7 @@ TEST_F(UnitLifecycle, SecondStartKeepsTheThreadRereadsTheFileAndReopens) {
   HCZorvelUnit& u = Create();
   ASSERT_EQ(u.Start(nullptr, 0), 1);
   HANDLE first = u.thread.load();
-  VjSetButton(device, 0, 1);
-  ASSERT_TRUE(WaitPasses(device, 2));
-  EXPECT_EQ(Keys(), std::vector<Key>{kEnterDown});
+  ASSERT_TRUE(HoldEnter(device));
 
   HCZorvelInfo custom;
   custom.table.entries[4].keyCode = 'A';
@@ -349,9 +358,7 @@ TEST_F(UnitLifecycle, SecondStartWithoutASettingsFileLetsGoOfWhatIsHeld) {
   int device = AddPad();
   HCZorvelUnit& u = Create();
   ASSERT_EQ(u.Start(nullptr, 0), 1);
-  VjSetButton(device, 0, 1);
-  ASSERT_TRUE(WaitPasses(device, 2));
-  EXPECT_EQ(Keys(), std::vector<Key>{kEnterDown});
+  ASSERT_TRUE(HoldEnter(device));
   EXPECT_FALSE(standin::FileExists(kCfgPath));
   EXPECT_EQ(u.Start(nullptr, 0), 1);
   EXPECT_EQ(Keys(), std::vector<Key>{kEnterUp});
@@ -379,9 +386,7 @@ TEST_F(UnitLifecycle, RestartRunsANewThreadAndIgnoresAnInputHeldAcrossIt) {
   VjSetButton(device, 0, 0);  // its release included
   ASSERT_TRUE(WaitPasses(device, 3));
   EXPECT_TRUE(Keys().empty());
-  VjSetButton(device, 0, 1);
-  ASSERT_TRUE(WaitPasses(device, 2));
-  EXPECT_EQ(Keys(), std::vector<Key>{kEnterDown});
+  ASSERT_TRUE(HoldEnter(device));
   EXPECT_EQ(u.Stop(), 1);
   EXPECT_EQ(Keys(), std::vector<Key>{kEnterUp});
 }
@@ -390,9 +395,7 @@ TEST_F(UnitLifecycle, ReleaseWithoutStopJoinsTheThreadAndReleasesHeldKeys) {
   int device = AddPad();
   HCZorvelUnit& u = Create();
   ASSERT_EQ(u.Start(nullptr, 0), 1);
-  VjSetButton(device, 0, 1);
-  ASSERT_TRUE(WaitPasses(device, 2));
-  EXPECT_EQ(Keys(), std::vector<Key>{kEnterDown});
+  ASSERT_TRUE(HoldEnter(device));
   Release();
   EXPECT_EQ(standin::LiveThreadCount(), threads);
   EXPECT_EQ(Keys(GetCurrentThreadId()), std::vector<Key>{kEnterUp});
@@ -436,9 +439,7 @@ TEST_F(UnitLifecycle, StopThatGivesUpOnAPassWaitingForTheLock) {
   HCZorvelUnit& u = Create();
   ASSERT_EQ(u.Start(nullptr, 0), 1);
   DWORD polling = u.threadId;
-  VjSetButton(device, 0, 1);
-  ASSERT_TRUE(WaitPasses(device, 2));
-  EXPECT_EQ(Keys(), std::vector<Key>{kEnterDown});
+  ASSERT_TRUE(HoldEnter(device));
 
   // The holder takes the lock while the loop waits for its next pass, then Stop's
   // signal is held back until the loop is inside its pass: the loop blocks on the lock.

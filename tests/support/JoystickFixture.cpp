@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "support/MappingEntries.h"
+
 JoystickTest::JoystickTest() {
   std::memset(&table, 0, sizeof table);
   table.pollInterval = 16;
@@ -41,13 +43,4 @@ Calls JoystickTest::Pass(uint32_t mask, DWORD advance) {
 
 Calls JoystickTest::Sent() { return RecordsOf(hooks.TakeSent()); }
 
-MappingEntry& JoystickTest::KeyEntry(int i, int vk) {
-  MappingEntry& entry = table.entries[i];
-  std::memset(&entry, 0, sizeof entry);
-  entry.type = ACT_KEY;
-  entry.keyCode = vk;
-  entry.moveAmount = 10;
-  entry.pressTime = 1000;
-  entry.releaseTime = 1000;
-  return entry;
-}
+MappingEntry& JoystickTest::KeyEntry(int i, int vk) { return table.entries[i] = PlainEntry(ACT_KEY, vk); }

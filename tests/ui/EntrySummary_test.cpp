@@ -4,18 +4,14 @@
 #include <cstring>
 #include <string>
 
+#include "support/MappingEntries.h"
 #include "ui/EntrySummary.h"
 
 namespace {
 
 MappingEntry Entry(int type, int mode) {
-  MappingEntry e;
-  std::memset(&e, 0, sizeof e);
-  e.type = type;
+  MappingEntry e = PlainEntry(type);
   e.mode = mode;
-  e.moveAmount = 10;
-  e.pressTime = 1000;
-  e.releaseTime = 1000;
   return e;
 }
 

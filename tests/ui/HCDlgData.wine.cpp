@@ -11,6 +11,7 @@
 
 #include "res/ResourceIds.h"
 #include "support/DialogDriver.h"
+#include "support/MappingEntries.h"
 #include "ui/HCDlgData.h"
 #include "support/UiFixture.h"
 
@@ -32,12 +33,7 @@ class InputEditor : public ::testing::Test {
   void SetUp() override {
     ASSERT_NE(ui.dll, nullptr);
     ASSERT_NE(ui.owner, nullptr);
-    std::memset(&entry, 0, sizeof entry);
-    entry.type = ACT_KEY;
-    entry.keyCode = 0x25;  // VK_LEFT
-    entry.moveAmount = 10;
-    entry.pressTime = 1000;
-    entry.releaseTime = 1000;
+    entry = PlainEntry(ACT_KEY, 0x25);  // VK_LEFT
   }
   // Runs the editor for `input` on `entry` with the driver's steps.
   INT_PTR Run(DialogDriver& driver, int input = 0) {
