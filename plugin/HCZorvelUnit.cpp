@@ -5,6 +5,7 @@
 #include "base/Text.h"
 #include "mapping/HCStringPath.h"
 #include "plugin/HCPollTimer.h"
+#include "plugin/SettingsFileName.h"
 
 namespace {
 
@@ -12,7 +13,6 @@ const WCHAR kName[] = L"ゾルベル";
 const WCHAR kMaker[] = L"ゾルベル工房";
 const WCHAR kCategory[] = L"パッド";
 const WCHAR kVersionSuffix[] = L"a";
-const WCHAR kSettingsExt[] = L"cfg";
 const int kIconId = 101;
 const DWORD kNoUnit = 0xFFFFFFFF;
 

@@ -26,7 +26,6 @@ const MenuRow kMenuRows[] = {
 const UINT kMenuFlags = TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON;
 
 const WCHAR kSettingsFilter[] = L"キーコンフィグファイル(*.cfg)\0*.cfg\0";
-const WCHAR kSettingsExt[] = L"cfg";
 const WCHAR kObjectWord[] = L"キーコンフィグ";
 const WCHAR kSaveWord[] = L"保存";
 const WCHAR kLoadWord[] = L"読込み";
