@@ -1,5 +1,5 @@
 # The two everyday commands; both install what is missing first.
-.PHONY: demo test fuzz deps clean screenshots
+.PHONY: demo test fuzz deps clean screenshots mutants
 
 deps:
 	@bash scripts/install-deps.sh
@@ -18,6 +18,12 @@ fuzz: deps
 # Pictures of the menu and the dialogs in build/screenshots/.
 screenshots: deps
 	@bash scripts/screenshots.sh
+
+# Faults planted one at a time, the tests run against each (not part of make test):
+# make mutants [FILES=engine/] [SAMPLE=200 SEED=7] [WORKERS=4] [NATIVE_ONLY=1]
+mutants: deps
+	@python3 scripts/mutants.py $(if $(FILES),--files $(FILES)) $(if $(SAMPLE),--sample $(SAMPLE)) \
+	  $(if $(SEED),--seed $(SEED)) $(if $(WORKERS),--workers $(WORKERS)) $(if $(NATIVE_ONLY),--native-only)
 
 clean:
 	rm -rf build

@@ -1,0 +1,636 @@
+#!/usr/bin/env python3
+"""Plants one fault at a time in the product sources and runs the tests against it.
+
+    scripts/mutants.py [--sample N --seed S] [--files engine/ mapping/HCFile.cpp]
+                       [--workers N] [--native-only] [--list]
+
+Each mutant is one change on one line by a fixed rule (a comparison flipped at its
+boundary, == and !=, && and ||, + and -, an integer constant off by one, a call
+statement removed, a returned truth value inverted, a break or early return dropped).
+For each: apply it in a worker's own copy of the tree, rebuild incrementally, run the
+tests with a time limit, put the line back. Files only the Windows build compiles are
+tried on the Wine lane; a mutant of shared code the native tests miss is tried on the
+Wine lane too, as make test would run it (--native-only skips both).
+
+Workers live in build/mutants/wN: a copy of the tree with build folders of its own,
+configured once and kept between runs. Mutants nobody can tell apart from the original
+are listed in scripts/mutants-equivalent.txt and left out.
+"""
+import argparse
+import json
+import os
+import random
+import re
+import shutil
+import subprocess
+import sys
+import threading
+import time
+from collections import defaultdict
+from concurrent.futures import ThreadPoolExecutor
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+PRODUCT_DIRS = ["base", "mapping", "input", "engine", "plugin", "ui", "wnd"]
+EQUIVALENTS = os.path.join(ROOT, "scripts", "mutants-equivalent.txt")
+WORK = os.path.join(ROOT, "build", "mutants")
+NATIVE_ARGS = ["-DCMAKE_BUILD_TYPE=RelWithDebInfo"]
+WIN32_ARGS = ["-DCMAKE_BUILD_TYPE=Release", "-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake"]
+NATIVE_TESTS = "build/native/zorvelix_tests"
+WINE_PROGRAMS = ["build/win32/zorvelix_tests.exe", "build/win32/zorvelix_testhost.exe"]
+
+
+# ---------------------------------------------------------------- reading the sources
+
+def mask_code(text):
+    """The text with comments, string and character literals blanked (newlines kept),
+    so rules see only code, at the same offsets."""
+    out = list(text)
+    i, n = 0, len(text)
+
+    def blank(a, b):
+        for k in range(a, b):
+            if out[k] != "\n":
+                out[k] = " "
+
+    while i < n:
+        c = text[i]
+        if text.startswith("//", i):
+            j = text.find("\n", i)
+            j = n if j < 0 else j
+            blank(i, j)
+            i = j
+        elif text.startswith("/*", i):
+            j = text.find("*/", i + 2)
+            j = n if j < 0 else j + 2
+            blank(i, j)
+            i = j
+        elif c == 'R' and text.startswith('R"', i) and (i == 0 or not (text[i - 1].isalnum() or text[i - 1] == "_")):
+            m = re.match(r'R"([^(\s]*)\(', text[i:])
+            if not m:
+                i += 1
+                continue
+            end = text.find(")" + m.group(1) + '"', i)
+            j = n if end < 0 else end + len(m.group(1)) + 2
+            blank(i + 1, j)
+            i = j
+        elif c in "\"'":
+            # A digit separator (1'000) is not a literal.
+            if c == "'" and i > 0 and text[i - 1].isalnum() and text[i - 1] not in "LuU8":
+                i += 1
+                continue
+            j = i + 1
+            while j < n and text[j] != c and text[j] != "\n":
+                j += 2 if text[j] == "\\" else 1
+            blank(i + 1, min(j, n))
+            i = j + 1
+        else:
+            i += 1
+    return "".join(out)
+
+
+def cmake_list(name):
+    text = open(os.path.join(ROOT, "CMakeLists.txt"), encoding="utf-8").read()
+    m = re.search(r"set\(\s*" + name + r"\s+([^)]*)\)", text)
+    return m.group(1).split() if m else []
+
+
+def product_files():
+    files = []
+    for d in PRODUCT_DIRS:
+        for dirpath, _, names in os.walk(os.path.join(ROOT, d)):
+            for name in sorted(names):
+                if name.endswith((".cpp", ".h")):
+                    files.append(os.path.relpath(os.path.join(dirpath, name), ROOT))
+    return sorted(files)
+
+
+def lanes_of_files(files):
+    """Which lane builds each file: 'native' (the core, also built for Windows),
+    'wine' (Windows only), or None (built by neither)."""
+    core, windows = set(cmake_list("ZV_CORE_SOURCES")), set(cmake_list("ZV_WINDOWS_SOURCES"))
+    includes = {}
+    for f in files:
+        text = open(os.path.join(ROOT, f), encoding="utf-8", errors="replace").read()
+        includes[f] = set(re.findall(r'#include\s+"([^"]+)"', text))
+
+    def closure(start):
+        seen, todo = set(), [start]
+        while todo:
+            for inc in includes.get(todo.pop(), ()):
+                if inc not in seen:
+                    seen.add(inc)
+                    todo.append(inc)
+        return seen
+
+    native_headers, wine_headers = set(), set()
+    for f in core:
+        native_headers |= closure(f)
+    for f in windows:
+        wine_headers |= closure(f)
+    lanes = {}
+    for f in files:
+        if f in core or (f.endswith(".h") and f in native_headers):
+            lanes[f] = "native"
+        elif f in windows or (f.endswith(".h") and f in wine_headers):
+            lanes[f] = "wine"
+        else:
+            lanes[f] = None
+    return lanes
+
+
+# ---------------------------------------------------------------- the rules
+
+FLIPS = [  # operator written with spaces around it (the code's style): binary only
+    ("boundary", " < ", " <= "), ("boundary", " <= ", " < "),
+    ("boundary", " > ", " >= "), ("boundary", " >= ", " > "),
+    ("equality", " == ", " != "), ("equality", " != ", " == "),
+    ("logic", " && ", " || "), ("logic", " || ", " && "),
+    ("arithmetic", " + ", " - "), ("arithmetic", " - ", " + "),
+    ("arithmetic", " += ", " -= "), ("arithmetic", " -= ", " += "),
+]
+KEYWORDS = {"if", "for", "while", "switch", "return", "case", "else", "do", "delete", "new",
+            "sizeof", "throw", "goto", "static_assert", "catch", "default", "using", "typedef"}
+INT_RE = re.compile(r"(?<![\w.])(0[xX][0-9a-fA-F]+|\d+)([uUlL]*)(?![\w.])")
+CALL_RE = re.compile(r"^(\s*)((?:::)?[A-Za-z_][\w:]*(?:\s*(?:\.|->)\s*[A-Za-z_]\w*|\[[^\]]*\]|\([^()]*\))*\s*\(.*\))\s*;\s*$")
+FUNC_HEAD_RE = re.compile(r"^(?:[\w:<>,*&\s]+?\s)?([\w:~]+)\s*\([^;]*\)\s*(?:const\s*)?(?:noexcept\s*)?(?:override\s*)?(?::.*)?$", re.S)
+BOOL_HEAD_RE = re.compile(r"(?:^|\s)(bool|BOOL)\s+[*&]?\s*[\w:]+\s*\(")
+CTL_RE = re.compile(r"^\s*(?:\}\s*)?(if|else|for|while|do|switch|try|catch)\b")
+
+
+class Mutant:
+    __slots__ = ("file", "line", "rule", "before", "after", "lane", "status", "detail", "seconds")
+
+    def __init__(self, file, line, rule, before, after, lane):
+        self.file, self.line, self.rule, self.before, self.after, self.lane = file, line, rule, before, after, lane
+        self.status, self.detail, self.seconds = None, "", 0.0
+
+    def key(self):
+        return (self.file, self.before.strip(), self.after.strip())
+
+    def folder(self):
+        return self.file.split("/")[0]
+
+
+def paren_balanced(s):
+    depth = 0
+    for c in s:
+        depth += c == "("
+        depth -= c == ")"
+        if depth < 0:
+            return False
+    return depth == 0
+
+
+def blocks_by_line(masked):
+    """For each line, the kinds of the blocks it sits in, innermost last: 'func' (a
+    function or lambda body), 'ctl' (if/for/while/switch/...), 'scope' (namespace,
+    class, extern) or 'init' (a braced initializer)."""
+    stack, result, header_start = [], [], 0
+    lines = masked.split("\n")
+    offset = 0
+    for line in lines:
+        result.append(list(stack))
+        for k, c in enumerate(line):
+            if c == "{":
+                header = masked[header_start:offset + k]
+                h = header.strip()
+                if CTL_RE.match(h) or re.search(r"\b(else|do|try)\s*$", h) or re.match(r"^(case\b.*|default\s*):", h):
+                    kind = "ctl"
+                elif re.search(r"\b(namespace|class|struct|union|enum|extern)\b", h) and not h.endswith(")"):
+                    kind = "scope"
+                elif h.endswith(")") or re.search(r"\)\s*(const|noexcept|override|mutable)?\s*(->\s*[\w:<>*&\s]+)?$", h) or re.search(r"\)\s*:\s*.*$", h):
+                    kind = "func"
+                else:
+                    kind = "init"
+                stack.append((kind, header))
+                header_start = offset + k + 1
+            elif c == "}":
+                if stack:
+                    stack.pop()
+                header_start = offset + k + 1
+            elif c == ";":
+                header_start = offset + k + 1
+        offset += len(line) + 1
+    return result, lines
+
+
+def generate(file, lane):
+    text = open(os.path.join(ROOT, file), encoding="utf-8").read()
+    masked = mask_code(text)
+    blocks, mlines = blocks_by_line(masked)
+    lines = text.split("\n")
+    mutants = []
+
+    def add(lineno, rule, new_line):
+        if new_line != lines[lineno]:
+            mutants.append(Mutant(file, lineno + 1, rule, lines[lineno], new_line, lane))
+
+    for ln, (line, code) in enumerate(zip(lines, mlines)):
+        stripped = code.strip()
+        if not stripped or stripped.startswith("#") or "static_assert" in code:
+            continue
+        # Operators flipped at their boundary or to their opposite.
+        for rule, old, new in FLIPS:
+            start = 0
+            while True:
+                k = code.find(old, start)
+                if k < 0:
+                    break
+                # " - " in a template argument or " < " opening one are rare in this code;
+                # what does not compile is counted apart.
+                add(ln, rule, line[:k] + new + line[k + len(old):])
+                start = k + 1
+        # Integer constants off by one, outside array bounds of declarations left as is.
+        for m in INT_RE.finditer(code):
+            lit, suffix = m.group(1), m.group(2)
+            value = int(lit, 16) if lit.lower().startswith("0x") else int(lit, 8) if (len(lit) > 1 and lit[0] == "0") else int(lit)
+            fmt = (lambda v: "0x%X" % v) if lit.lower().startswith("0x") else str
+            for v in (value + 1, value - 1):
+                if v < 0:
+                    continue
+                add(ln, "constant", line[:m.start()] + fmt(v) + suffix + line[m.end():])
+        in_func = any(kind == "func" for kind, _ in blocks[ln])
+        if not in_func:
+            continue
+        # A call statement removed: the whole statement on this line.
+        m = CALL_RE.match(code)
+        if m and paren_balanced(m.group(2)):
+            first = re.match(r"[A-Za-z_]\w*", m.group(2).lstrip(":"))
+            head = m.group(2)[:m.group(2).find("(")]
+            declaration = re.match(r"^[\w:<>,*&]+\s+[\w*&]", head.strip())  # Type name(args);
+            if first and first.group(0) not in KEYWORDS and not declaration and "=" not in head:
+                add(ln, "call", m.group(1) + ";")
+        # Returns: truth values inverted, early ones dropped.
+        rm = re.search(r"\breturn\b\s*([^;]*);", code)
+        if rm:
+            expr = rm.group(1).strip()
+            func_header = next((h for kind, h in reversed(blocks[ln]) if kind == "func"), "")
+            if expr in ("true", "false", "TRUE", "FALSE"):
+                flip = {"true": "false", "false": "true", "TRUE": "FALSE", "FALSE": "TRUE"}[expr]
+                add(ln, "truth", line[:rm.start(1)] + flip + line[rm.start(1) + len(expr):])
+            elif expr and BOOL_HEAD_RE.search(func_header.strip()) and in_innermost_func(blocks[ln]):
+                s, e = rm.start(1), rm.start(1) + len(rm.group(1).rstrip())
+                add(ln, "truth", line[:s] + "!(" + line[s:e] + ")" + line[e:])
+            # Early: inside an if/loop/switch of its function, or after an if on its line.
+            nested = False
+            for kind, _ in reversed(blocks[ln]):
+                if kind == "func":
+                    break
+                if kind == "ctl":
+                    nested = True
+            before_return = code[:rm.start()].strip()
+            if nested or CTL_RE.match(before_return) or before_return.endswith((")", "else")):
+                add(ln, "return", line[:rm.start()] + ";" + line[rm.end():])
+        for bm in re.finditer(r"\bbreak\s*;", code):
+            add(ln, "break", line[:bm.start()] + ";" + line[bm.end():])
+    return mutants
+
+
+def in_innermost_func(blocks):
+    """True when the innermost function around the line is a named function (a lambda's
+    return value says nothing about the truth value of the function around it)."""
+    for kind, header in reversed(blocks):
+        if kind == "func":
+            return "[" not in header.split("\n")[-1]
+    return False
+
+
+# ---------------------------------------------------------------- equivalents
+
+def read_equivalents():
+    """Blocks of file:, line:, change:, why: lines, a blank line between blocks."""
+    found = {}
+    if not os.path.exists(EQUIVALENTS):
+        return found
+    block = {}
+    for raw in open(EQUIVALENTS, encoding="utf-8").read().split("\n") + [""]:
+        if raw.startswith("#"):
+            continue
+        if not raw.strip():
+            if block:
+                found[(block.get("file", ""), block.get("line", ""), block.get("change", ""))] = block.get("why", "")
+            block = {}
+            continue
+        name, _, value = raw.partition(":")
+        block[name.strip()] = value.strip()
+    return found
+
+
+# ---------------------------------------------------------------- workers
+
+def run(cmd, cwd, timeout=None, env=None):
+    return subprocess.run(cmd, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                          errors="replace", timeout=timeout, env=env)
+
+
+def tracked_files():
+    out = subprocess.run(["git", "ls-files", "-co", "--exclude-standard"], cwd=ROOT, stdout=subprocess.PIPE,
+                         text=True, check=True).stdout
+    return [f for f in out.splitlines() if f and not f.startswith("build/") and os.path.isfile(os.path.join(ROOT, f))]
+
+
+def sync_tree(dest):
+    """Brings the worker's copy up to the tree's files, touching only what differs so
+    the incremental build stays incremental."""
+    wanted = set(tracked_files())
+    for f in wanted:
+        src, dst = os.path.join(ROOT, f), os.path.join(dest, f)
+        if os.path.exists(dst):
+            with open(src, "rb") as a, open(dst, "rb") as b:
+                if a.read() == b.read():
+                    continue
+        os.makedirs(os.path.dirname(dst), exist_ok=True)
+        shutil.copy2(src, dst)
+    for d in PRODUCT_DIRS + ["tests", "standin", "vjoy"]:
+        for dirpath, _, names in os.walk(os.path.join(dest, d)):
+            for name in names:
+                rel = os.path.relpath(os.path.join(dirpath, name), dest)
+                if rel not in wanted:
+                    os.remove(os.path.join(dirpath, name))
+
+
+class Worker:
+    def __init__(self, index, jobs, lanes):
+        self.index, self.jobs, self.lanes = index, jobs, lanes
+        self.tree = os.path.join(WORK, "w%d" % index)
+        self.env = dict(os.environ, WINEPREFIX=os.path.join(self.tree, "build", "wineprefix"))
+
+    def configure(self, lane):
+        folder = os.path.join(self.tree, "build", lane)
+        args = NATIVE_ARGS if lane == "native" else WIN32_ARGS
+        settings = " ".join(args)
+        stamp = os.path.join(folder, "lane-settings")
+        if os.path.exists(os.path.join(folder, "build.ninja")) and open(stamp).read().strip() == settings:
+            return
+        shutil.rmtree(folder, ignore_errors=True)
+        r = run(["cmake", "-S", ".", "-B", "build/" + lane, "-G", "Ninja"] + args, self.tree)
+        if r.returncode:
+            raise SystemExit("worker %d: configuring %s failed:\n%s" % (self.index, lane, r.stdout[-3000:]))
+        with open(stamp, "w") as f:
+            f.write(settings + "\n")
+
+    def prepare(self):
+        os.makedirs(self.tree, exist_ok=True)
+        sync_tree(self.tree)
+        for lane in self.lanes:
+            self.configure(lane)
+            if not self.build(lane):
+                raise SystemExit("worker %d: the unchanged tree does not build on %s:\n%s" % (self.index, lane, self.last_build))
+        if "win32" in self.lanes:
+            prefix = self.env["WINEPREFIX"]
+            main_prefix = os.path.join(ROOT, "build", "wineprefix")
+            if not os.path.exists(os.path.join(prefix, "system.reg")) and os.path.exists(os.path.join(main_prefix, "system.reg")):
+                shutil.rmtree(prefix, ignore_errors=True)
+                shutil.copytree(main_prefix, prefix, symlinks=True)
+
+    def build(self, lane):
+        targets = ["zorvelix_tests"] if lane == "native" else ["zorvelix_tests", "zorvelix_testhost"]
+        r = run(["cmake", "--build", "build/" + lane, "-j", str(self.jobs), "--target"] + targets, self.tree)
+        self.last_build = r.stdout[-3000:]
+        return r.returncode == 0
+
+    def apply(self, mutant, mutated):
+        path = os.path.join(self.tree, mutant.file)
+        text = open(os.path.join(ROOT, mutant.file), encoding="utf-8").read()
+        lines = text.split("\n")
+        assert lines[mutant.line - 1] == mutant.before, "source changed under the run: %s:%d" % (mutant.file, mutant.line)
+        if mutated:
+            lines[mutant.line - 1] = mutant.after
+        with open(path, "w", encoding="utf-8") as f:
+            f.write("\n".join(lines))
+
+    def native_tests(self, shards, timeout):
+        """Runs the shards side by side; the first that fails (or overruns) ends the rest."""
+        procs = []
+        for filt in shards:
+            procs.append(subprocess.Popen([os.path.join(self.tree, NATIVE_TESTS), "--gtest_brief=1", "--gtest_fail_fast",
+                                           "--gtest_filter=" + filt], cwd=self.tree, stdout=subprocess.DEVNULL,
+                                          stderr=subprocess.DEVNULL, start_new_session=True))
+        deadline = time.monotonic() + timeout
+        verdict = "survived"
+        while procs:
+            for p in list(procs):
+                rc = p.poll()
+                if rc is None:
+                    continue
+                procs.remove(p)
+                if rc != 0:
+                    verdict = "killed"
+            if verdict != "survived":
+                break
+            if time.monotonic() > deadline:
+                verdict = "hang"
+                break
+            time.sleep(0.02)
+        for p in procs:
+            kill_group(p)
+        return verdict
+
+    def wine_tests(self, timeout):
+        for program in WINE_PROGRAMS:
+            try:
+                r = run(["timeout", "-k", "10", str(int(timeout)), "scripts/wine.sh", program, "--gtest_brief=1",
+                         "--gtest_fail_fast"], self.tree, env=self.env, timeout=timeout + 30)
+            except subprocess.TimeoutExpired:
+                return "hang"
+            if r.returncode == 124:
+                return "hang"
+            if r.returncode != 0:
+                return "killed"
+        return "survived"
+
+
+def kill_group(p):
+    try:
+        os.killpg(p.pid, 9)
+    except ProcessLookupError:
+        pass
+    p.wait()
+
+
+def shard_tests(binary, cwd, count):
+    """Splits the native tests in `count` filters of about equal time, from one timed run
+    of the unchanged program (which must pass)."""
+    report = os.path.join(WORK, "baseline.json")
+    start = time.monotonic()
+    r = run([binary, "--gtest_brief=1", "--gtest_output=json:" + report], cwd)
+    total = time.monotonic() - start
+    if r.returncode:
+        raise SystemExit("the native tests fail on the unchanged tree:\n" + r.stdout[-3000:])
+    times = []
+    for suite in json.load(open(report))["testsuites"]:
+        for t in suite["testsuite"]:
+            times.append((float(t["time"].rstrip("s")), suite["name"] + "." + t["name"]))
+    times.sort(reverse=True)
+    bins = [[0.0, []] for _ in range(count)]
+    for seconds, name in times:  # longest first into the lightest shard
+        b = min(bins, key=lambda x: x[0])
+        b[0] += seconds + 0.005
+        b[1].append(name)
+    bins = [b for b in bins if b[1]]
+    return [":".join(b[1]) for b in bins], max(b[0] for b in bins), total
+
+
+# ---------------------------------------------------------------- the run
+
+def select(files_arg, all_files):
+    if not files_arg:
+        return all_files
+    chosen = []
+    for want in files_arg:
+        want = want.strip().rstrip("/")
+        for f in all_files:
+            if f == want or f.startswith(want + "/"):
+                chosen.append(f)
+    if not chosen:
+        raise SystemExit("no product file matches " + " ".join(files_arg))
+    return sorted(set(chosen))
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    ap.add_argument("--sample", type=int, default=0, help="try this many mutants, chosen by --seed")
+    ap.add_argument("--seed", type=int, default=1)
+    ap.add_argument("--files", nargs="*", default=[], help="product files or folders (default: all)")
+    ap.add_argument("--workers", type=int, default=os.cpu_count() or 1)
+    ap.add_argument("--native-only", action="store_true", help="leave out the Wine lane")
+    ap.add_argument("--list", action="store_true", help="print the mutants and stop")
+    ap.add_argument("--json", default=os.path.join(WORK, "results.json"), help="where to write every result")
+    args = ap.parse_args()
+    files_arg = [p for item in args.files for p in re.split(r"[\s,]+", item) if p]
+
+    all_files = product_files()
+    lanes = lanes_of_files(all_files)
+    files = [f for f in select(files_arg, all_files) if lanes[f]]
+    mutants = []
+    for f in files:
+        mutants.extend(generate(f, lanes[f]))
+    if args.sample and args.sample < len(mutants):
+        mutants = random.Random(args.seed).sample(mutants, args.sample)
+    mutants.sort(key=lambda m: (m.file, m.line, m.after))
+    equivalents = read_equivalents()
+    for m in mutants:
+        if m.key() in equivalents:
+            m.status = "equivalent"
+    if args.native_only:
+        for m in mutants:
+            if m.lane == "wine" and not m.status:
+                m.status = "skipped"
+    if args.list:
+        for m in mutants:
+            print("%s:%d [%s, %s]%s\n  - %s\n  + %s" % (m.file, m.line, m.rule, m.lane,
+                  " (%s)" % m.status if m.status else "", m.before.strip(), m.after.strip()))
+        print("%d mutants" % len(mutants))
+        return 0
+    todo = [m for m in mutants if not m.status]
+    need_wine = not args.native_only and bool(todo)
+    worker_lanes = ["native", "win32"] if need_wine else ["native"]
+    nworkers = max(1, min(args.workers, len(todo) or 1))
+    cores = os.cpu_count() or 1
+    jobs = max(1, cores // nworkers)
+    print("mutants: %d to try (%d files) on %d workers%s" % (len(todo), len(files), nworkers,
+          "" if need_wine else ", native lane only"), flush=True)
+
+    started = time.monotonic()
+    os.makedirs(WORK, exist_ok=True)
+    workers = [Worker(i, jobs, worker_lanes) for i in range(nworkers)]
+    with ThreadPoolExecutor(nworkers) as pool:
+        list(pool.map(lambda w: w.prepare(), workers))
+    shards, shard_seconds, serial_seconds = shard_tests(os.path.join(workers[0].tree, NATIVE_TESTS), workers[0].tree, 4)
+    native_timeout = max(30.0, 3 * shard_seconds + 10)
+    wine_timeout = 600.0
+    print("mutants: workers ready in %.0f s; native tests %.1f s in one run, %.1f s in %d shards" %
+          (time.monotonic() - started, serial_seconds, shard_seconds, len(shards)), flush=True)
+
+    # Whole files to a worker, so a worker rebuilds one file again and again.
+    by_file = defaultdict(list)
+    for m in todo:
+        by_file[m.file].append(m)
+    queue = sorted(by_file.values(), key=len, reverse=True)
+    lock = threading.Lock()
+    done = [0]
+
+    def report(m):
+        with lock:
+            done[0] += 1
+            shown = "killed (hang)" if m.detail == "hang" else m.status
+            print("[%d/%d] %-14s %s:%d %s  (%.0f s)" % (done[0], len(todo), shown, m.file, m.line, m.rule, m.seconds),
+                  flush=True)
+
+    def work(worker):
+        while True:
+            with lock:
+                if not queue:
+                    return
+                group = queue.pop(0)
+            for m in group:
+                t0 = time.monotonic()
+                worker.apply(m, True)
+                try:
+                    try_mutant(worker, m, shards, native_timeout, wine_timeout, args.native_only)
+                finally:
+                    worker.apply(m, False)
+                m.seconds = time.monotonic() - t0
+                report(m)
+
+    with ThreadPoolExecutor(nworkers) as pool:
+        list(pool.map(work, workers))
+    elapsed = time.monotonic() - started
+
+    survivors = [m for m in mutants if m.status == "survived"]
+    for m in survivors:
+        print("\nsurvived %s:%d [%s%s]\n  - %s\n  + %s" % (m.file, m.line, m.rule, ", wine" if m.lane == "wine" else "",
+              m.before.strip(), m.after.strip()))
+    print_folders(mutants)
+    with open(args.json, "w") as f:
+        json.dump([{k: getattr(m, k) for k in Mutant.__slots__} for m in mutants], f, indent=1)
+    count = lambda s: sum(1 for m in mutants if m.status == s)
+    skipped = count("skipped")
+    print("mutants: %.0f s on %d workers (%d cores)%s" % (elapsed, nworkers, cores,
+          "; %d Windows-only mutants skipped" % skipped if skipped else ""))
+    print("mutants: %d killed, %d survived, %d equivalent, %d did not build" %
+          (count("killed"), count("survived"), count("equivalent"), count("unbuilt")))
+    return 0
+
+
+def try_mutant(worker, m, shards, native_timeout, wine_timeout, native_only):
+    if m.lane == "native":
+        if not worker.build("native"):
+            m.status = "unbuilt"
+            return
+        verdict = worker.native_tests(shards, native_timeout)
+        if verdict == "survived" and not native_only:
+            # Shared code the native tests miss may still be caught where make test runs it on Wine.
+            if not worker.build("win32"):
+                m.status = "unbuilt"
+                return
+            verdict = worker.wine_tests(wine_timeout)
+            m.detail = "wine"
+    else:
+        if not worker.build("win32"):
+            m.status = "unbuilt"
+            return
+        verdict = worker.wine_tests(wine_timeout)
+    if verdict == "hang":
+        m.status, m.detail = "killed", "hang"
+    else:
+        m.status = verdict
+
+
+def print_folders(mutants):
+    rows = defaultdict(lambda: defaultdict(int))
+    for m in mutants:
+        rows[m.folder()][m.status] += 1
+        rows[m.folder()]["hang"] += m.detail == "hang"
+        rows["all"][m.status] += 1
+        rows["all"]["hang"] += m.detail == "hang"
+    print("\n%-8s %7s %7s %7s %7s %7s %7s" % ("folder", "killed", "(hang)", "survived", "equiv", "unbuilt", "score"))
+    for folder in sorted(rows, key=lambda f: (f == "all", f)):
+        r = rows[folder]
+        tried = r["killed"] + r["survived"]
+        print("%-8s %7d %7d %7d %7d %7d %6s" % (folder, r["killed"], r["hang"], r["survived"], r["equivalent"], r["unbuilt"],
+              "%.0f%%" % (100.0 * r["killed"] / tried) if tried else "-"))
+
+
+if __name__ == "__main__":
+    sys.exit(main())
