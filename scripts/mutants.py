@@ -17,6 +17,7 @@ configured once and kept between runs. Mutants nobody can tell apart from the or
 are listed in scripts/mutants-equivalent.txt and left out.
 """
 import argparse
+import fcntl
 import json
 import os
 import random
@@ -440,6 +441,24 @@ class Worker:
         return "survived"
 
 
+def free_worker_slots(count):
+    """Worker folders no other run is using, held for the rest of this run."""
+    slots, i = [], 0
+    while len(slots) < count:
+        lock = open(os.path.join(WORK, "w%d.lock" % i), "w")
+        try:
+            fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+            HELD_LOCKS.append(lock)
+            slots.append(i)
+        except OSError:
+            lock.close()
+        i += 1
+    return slots
+
+
+HELD_LOCKS = []
+
+
 def kill_group(p):
     try:
         os.killpg(p.pid, 9)
@@ -533,7 +552,7 @@ def main():
 
     started = time.monotonic()
     os.makedirs(WORK, exist_ok=True)
-    workers = [Worker(i, jobs, worker_lanes) for i in range(nworkers)]
+    workers = [Worker(i, jobs, worker_lanes) for i in free_worker_slots(nworkers)]
     with ThreadPoolExecutor(nworkers) as pool:
         list(pool.map(lambda w: w.prepare(), workers))
     shards, shard_seconds, serial_seconds = shard_tests(os.path.join(workers[0].tree, NATIVE_TESTS), workers[0].tree, 4)
