@@ -201,6 +201,42 @@ TEST_F(SafeSave, WrittenInPlaceWhereNoTemporaryCanBeMade) {
   EXPECT_EQ(next.SaveFile((folder + L"\\" + std::wstring(20, L'n')).c_str()), 0) << "past MAX_PATH itself";
 }
 
+// The temporary's name is the target's, "." and 8 hex digits, and ".tmp": the longest
+// target with room for that beside it in MAX_PATH saves through a temporary, one
+// character more and it is written in place, never through a name that would not fit.
+TEST_F(SafeSave, TheLongestTargetWithRoomForATemporary) {
+  const std::wstring folder = L"C:\\" + std::wstring(240, L'd');
+  ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+  struct Case {
+    size_t length;
+    bool throughTemporary;
+  };
+  for (const Case& c : {Case{MAX_PATH - 14, true}, Case{MAX_PATH - 13, false}}) {
+    SCOPED_TRACE(c.length);
+    std::wstring target = folder + L"\\" + std::wstring(c.length - folder.size() - 1, L't');
+    ASSERT_EQ(target.size(), c.length);
+    std::vector<std::wstring> created;
+    standin::FailCreateWhen([&](const std::wstring& name, DWORD) {
+      created.push_back(name);
+      return false;
+    });
+    EXPECT_EQ(next.SaveFile(target.c_str()), 1);
+    standin::FailCreateWhen(nullptr);
+    ASSERT_EQ(created.size(), 1u);
+    if (c.throughTemporary) {
+      EXPECT_EQ(created[0].size(), static_cast<size_t>(MAX_PATH - 1));
+      EXPECT_EQ(created[0].rfind(target + L".", 0), 0u);
+    } else {
+      EXPECT_EQ(created[0], target);
+    }
+    Bytes now;
+    ASSERT_TRUE(ReadBytes(target, &now));
+    EXPECT_EQ(now.size(), 1064u);
+    EXPECT_EQ(standin::FilesIn(folder).size(), 1u);
+    DeleteFileW(target.c_str());
+  }
+}
+
 TEST(SettingsRead, FailingReadLeavesTheTable) {
   standin::Reset();
   HCZorvelInfo info;
