@@ -3,6 +3,7 @@
 #include <mmsystem.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -18,6 +19,8 @@ thread_local DWORD lastError = 0;
 
 struct Heap {
   std::map<void*, size_t> blocks;
+  size_t limit = 0;  // a heap created with a maximum size grows no further; 0: growable
+  size_t used = 0;
 };
 
 struct System {
@@ -48,6 +51,24 @@ bool TakeAllocation(System& s) {
   if (s.heapAllocBudget == 0) return false;
   --s.heapAllocBudget;
   return true;
+}
+
+// A fixed-size heap gives at most this much in one block (32-bit Windows: a little under 512 KB).
+const size_t kFixedHeapLargestBlock = 0x7FFF8;
+
+// The platform faults on a heap handle that is not a heap (Wine is kinder and answers
+// with a failure): the stand-in stops the program, as Windows would.
+Heap* LiveHeap(System& s, HANDLE handle, const char* function) {
+  Heap* heap = static_cast<Heap*>(handle);
+  if (!s.heaps.count(heap)) {
+    std::fprintf(stderr, "standin: %s on %p, which is not a heap\n", function, handle);
+    std::abort();
+  }
+  return heap;
+}
+
+bool HeapHasRoom(const Heap& heap, size_t used, size_t bytes) {
+  return !heap.limit || (bytes <= kFixedHeapLargestBlock && used + bytes <= heap.limit);
 }
 
 }  // namespace
@@ -98,7 +119,7 @@ void WINAPI GetSystemInfo(LPSYSTEM_INFO info) {
   info->dwAllocationGranularity = 65536;
 }
 
-HANDLE WINAPI HeapCreate(DWORD, SIZE_T, SIZE_T) {
+HANDLE WINAPI HeapCreate(DWORD, SIZE_T initialSize, SIZE_T maximumSize) {
   System& s = sys();
   std::lock_guard<std::mutex> g(s.lock);
   if (s.failHeapCreate) {
@@ -106,6 +127,11 @@ HANDLE WINAPI HeapCreate(DWORD, SIZE_T, SIZE_T) {
     return nullptr;
   }
   Heap* heap = new Heap;
+  if (maximumSize) {
+    const size_t page = 4096;
+    size_t bound = initialSize > maximumSize ? initialSize : maximumSize;
+    heap->limit = (bound + page - 1) / page * page;
+  }
   s.heaps.insert(heap);
   return heap;
 }
@@ -126,37 +152,51 @@ BOOL WINAPI HeapDestroy(HANDLE handle) {
 LPVOID WINAPI HeapAlloc(HANDLE handle, DWORD flags, SIZE_T bytes) {
   System& s = sys();
   std::lock_guard<std::mutex> g(s.lock);
-  Heap* heap = static_cast<Heap*>(handle);
-  if (!s.heaps.count(heap) || !TakeAllocation(s)) return nullptr;
+  Heap* heap = LiveHeap(s, handle, "HeapAlloc");
+  if (!HeapHasRoom(*heap, heap->used, bytes) || !TakeAllocation(s)) return nullptr;
   void* p = std::malloc(bytes ? bytes : 1);
   if (!p) return nullptr;
   if (flags & HEAP_ZERO_MEMORY) std::memset(p, 0, bytes);
   heap->blocks[p] = bytes;
+  heap->used += bytes;
   return p;
 }
 
 LPVOID WINAPI HeapReAlloc(HANDLE handle, DWORD flags, LPVOID memory, SIZE_T bytes) {
   System& s = sys();
   std::lock_guard<std::mutex> g(s.lock);
-  Heap* heap = static_cast<Heap*>(handle);
-  if (!s.heaps.count(heap) || !heap->blocks.count(memory) || !TakeAllocation(s)) return nullptr;
+  Heap* heap = LiveHeap(s, handle, "HeapReAlloc");
+  if (!heap->blocks.count(memory)) return nullptr;
   size_t old = heap->blocks[memory];
+  if (!HeapHasRoom(*heap, heap->used - old, bytes) || !TakeAllocation(s)) return nullptr;
   void* p = std::realloc(memory, bytes ? bytes : 1);
   if (!p) return nullptr;
   if ((flags & HEAP_ZERO_MEMORY) && bytes > old) std::memset(static_cast<char*>(p) + old, 0, bytes - old);
   heap->blocks.erase(memory);
   heap->blocks[p] = bytes;
+  heap->used += bytes - old;
   return p;
 }
 
 BOOL WINAPI HeapFree(HANDLE handle, DWORD, LPVOID memory) {
   System& s = sys();
   std::lock_guard<std::mutex> g(s.lock);
-  Heap* heap = static_cast<Heap*>(handle);
+  Heap* heap = LiveHeap(s, handle, "HeapFree");
   if (!memory) return TRUE;
-  if (!s.heaps.count(heap) || !heap->blocks.erase(memory)) return FALSE;
+  auto it = heap->blocks.find(memory);
+  if (it == heap->blocks.end()) return FALSE;
+  heap->used -= it->second;
+  heap->blocks.erase(it);
   std::free(memory);
   return TRUE;
+}
+
+SIZE_T WINAPI HeapSize(HANDLE handle, DWORD, LPCVOID memory) {
+  System& s = sys();
+  std::lock_guard<std::mutex> g(s.lock);
+  Heap* heap = LiveHeap(s, handle, "HeapSize");
+  auto it = heap->blocks.find(const_cast<void*>(memory));
+  return it == heap->blocks.end() ? static_cast<SIZE_T>(-1) : it->second;
 }
 
 // ---- Windows holding a text

@@ -33,6 +33,20 @@ TEST(StringHeap, MissingHeapMakesReserveGiveNull) {
   stringHeap = saved;
 }
 
+// A string let go of after the library's heap is gone (a static one, at unload) touches
+// no heap: its block went with the heap.
+TEST(StringHeap, AStringLetGoAfterTheHeapIsGoneCallsNoHeap) {
+  HCPrivateHeap saved = stringHeap;
+  HCStringTemp s;
+  ASSERT_NE(s.Reserve(5), nullptr);
+  stringHeap.handle = nullptr;
+  s.Clear();  // the stand-in stops the program on a call with a heap that is not there
+  EXPECT_EQ(s.Get(), nullptr);
+  EXPECT_EQ(s.capacity, 0);
+  EXPECT_EQ(s.Reserve(3), nullptr);
+  stringHeap = saved;
+}
+
 TEST(StringHeap, RefusedGrowthKeepsTextAndCapacity) {
   HCStringTemp s;
   WCHAR* p = s.Reserve(4);

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "base/LibraryObjects.h"
 #include "base/Text.h"
 
 namespace {
@@ -33,6 +34,37 @@ TEST(HCStringTemp, FirstAllocationIsExact) {
   HCStringTemp s;
   ASSERT_NE(s.Reserve(7), nullptr);
   EXPECT_EQ(s.capacity, 7);
+}
+
+// Every buffer has room for its capacity and the terminator, first made or grown, and a
+// request it already has room for keeps it where it is.
+TEST(HCStringTemp, RoomForTheCapacityAndTheTerminator) {
+  HCStringTemp s;
+  for (int n : {1, 7, 8, 12, 13, 40, 1000}) {
+    SCOPED_TRACE(n);
+    WCHAR* p = s.Reserve(n);
+    ASSERT_NE(p, nullptr);
+    ASSERT_GE(s.capacity, n);
+    EXPECT_GE(HeapSize(stringHeap.handle, 0, p), static_cast<SIZE_T>(s.capacity + 1) * sizeof(WCHAR));
+    for (int k = 0; k < s.capacity; ++k) p[k] = L'x';
+    p[s.capacity] = 0;
+    int capacity = s.capacity;
+    EXPECT_EQ(s.Reserve(capacity), p);
+    EXPECT_EQ(s.Reserve(n), p);
+    EXPECT_EQ(s.capacity, capacity) << "grown for what it had room for";
+  }
+}
+
+// The string heap grows with its texts: a window text far longer than its first pages
+// (and than any block a fixed-size heap gives) still reads.
+TEST(HCStringTemp, TextsLongerThanTheHeapsFirstPages) {
+  HCStringTemp s;
+  ASSERT_NE(s.Reserve(16), nullptr);
+  WCHAR* p = s.Reserve(400000);
+  ASSERT_NE(p, nullptr);
+  p[399999] = L'z';
+  p[400000] = 0;
+  EXPECT_EQ(TextLength(p + 399999), 1);
 }
 
 }  // namespace
