@@ -30,13 +30,15 @@ import time
 from collections import defaultdict
 from concurrent.futures import ThreadPoolExecutor
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+HOME = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+ROOT = HOME  # the tree whose sources are mutated (--source)
 PRODUCT_DIRS = ["base", "mapping", "input", "engine", "plugin", "ui", "wnd"]
-EQUIVALENTS = os.path.join(ROOT, "scripts", "mutants-equivalent.txt")
-WORK = os.path.join(ROOT, "build", "mutants")
+EQUIVALENTS = os.path.join(HOME, "scripts", "mutants-equivalent.txt")
+WORK = os.path.join(HOME, "build", "mutants")
 NATIVE_ARGS = ["-DCMAKE_BUILD_TYPE=RelWithDebInfo"]
 WIN32_ARGS = ["-DCMAKE_BUILD_TYPE=Release", "-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake"]
 NATIVE_TESTS = "build/native/zorvelix_tests"
+WINE_SHARDS = 2  # shards of each Wine test program
 WINE_PROGRAMS = ["build/win32/zorvelix_tests.exe", "build/win32/zorvelix_testhost.exe"]
 
 
@@ -217,7 +219,7 @@ def blocks_by_line(masked):
 
 def generate(file, lane):
     text = open(os.path.join(ROOT, file), encoding="utf-8").read()
-    masked = mask_code(text)
+    masked = blank_static_asserts(mask_code(text))
     blocks, mlines = blocks_by_line(masked)
     lines = text.split("\n")
     mutants = []
@@ -228,7 +230,7 @@ def generate(file, lane):
 
     for ln, (line, code) in enumerate(zip(lines, mlines)):
         stripped = code.strip()
-        if not stripped or stripped.startswith("#") or "static_assert" in code:
+        if not stripped or stripped.startswith("#"):
             continue
         # Operators flipped at their boundary or to their opposite.
         for rule, old, new in FLIPS:
@@ -287,6 +289,24 @@ def generate(file, lane):
     return mutants
 
 
+def blank_static_asserts(masked):
+    """Compile-time checks over all their lines: a change there fails the build or
+    changes nothing."""
+    out = list(masked)
+    for m in re.finditer(r"\bstatic_assert\s*\(", masked):
+        depth, k = 0, m.end() - 1
+        while k < len(out):
+            depth += masked[k] == "("
+            depth -= masked[k] == ")"
+            if depth == 0:
+                break
+            k += 1
+        for j in range(m.start(), min(k + 1, len(out))):
+            if out[j] != "\n":
+                out[j] = " "
+    return "".join(out)
+
+
 def in_innermost_func(blocks):
     """True when the innermost function around the line is a named function (a lambda's
     return value says nothing about the truth value of the function around it)."""
@@ -325,9 +345,16 @@ def run(cmd, cwd, timeout=None, env=None):
 
 
 def tracked_files():
-    out = subprocess.run(["git", "ls-files", "-co", "--exclude-standard"], cwd=ROOT, stdout=subprocess.PIPE,
-                         text=True, check=True).stdout
-    return [f for f in out.splitlines() if f and not f.startswith("build/") and os.path.isfile(os.path.join(ROOT, f))]
+    r = subprocess.run(["git", "ls-files", "-co", "--exclude-standard"], cwd=ROOT, stdout=subprocess.PIPE,
+                       stderr=subprocess.DEVNULL, text=True)
+    if r.returncode == 0 and os.path.exists(os.path.join(ROOT, ".git")):
+        names = r.stdout.splitlines()
+    else:  # an exported tree
+        names = []
+        for dirpath, dirs, files in os.walk(ROOT):
+            dirs[:] = [d for d in dirs if not (dirpath == ROOT and d in ("build", ".git"))]
+            names.extend(os.path.relpath(os.path.join(dirpath, f), ROOT) for f in files)
+    return [f for f in names if f and not f.startswith("build/") and os.path.isfile(os.path.join(ROOT, f))]
 
 
 def sync_tree(dest):
@@ -341,7 +368,8 @@ def sync_tree(dest):
                 if a.read() == b.read():
                     continue
         os.makedirs(os.path.dirname(dst), exist_ok=True)
-        shutil.copy2(src, dst)
+        shutil.copyfile(src, dst)  # stamped now, so the build sees it changed
+        shutil.copymode(src, dst)
     for d in PRODUCT_DIRS + ["tests", "standin", "vjoy"]:
         for dirpath, _, names in os.walk(os.path.join(dest, d)):
             for name in names:
@@ -354,7 +382,7 @@ class Worker:
     def __init__(self, index, jobs, lanes):
         self.index, self.jobs, self.lanes = index, jobs, lanes
         self.tree = os.path.join(WORK, "w%d" % index)
-        self.env = dict(os.environ, WINEPREFIX=os.path.join(self.tree, "build", "wineprefix"))
+        self.env = dict(os.environ)
 
     def configure(self, lane):
         folder = os.path.join(self.tree, "build", lane)
@@ -378,11 +406,14 @@ class Worker:
             if not self.build(lane):
                 raise SystemExit("worker %d: the unchanged tree does not build on %s:\n%s" % (self.index, lane, self.last_build))
         if "win32" in self.lanes:
-            prefix = self.env["WINEPREFIX"]
-            main_prefix = os.path.join(ROOT, "build", "wineprefix")
-            if not os.path.exists(os.path.join(prefix, "system.reg")) and os.path.exists(os.path.join(main_prefix, "system.reg")):
-                shutil.rmtree(prefix, ignore_errors=True)
-                shutil.copytree(main_prefix, prefix, symlinks=True)
+            # A copy of the tree's own prefix is quicker than a new one (scripts/wine.sh
+            # makes one where there is none); each then points at this worker's DLLs.
+            main_prefix = os.path.join(HOME, "build", "wineprefix")
+            for k in range(WINE_SHARDS * len(WINE_PROGRAMS)):
+                prefix = self.prefix(k)
+                if not os.path.exists(os.path.join(prefix, "system.reg")) and os.path.exists(os.path.join(main_prefix, "system.reg")):
+                    shutil.rmtree(prefix, ignore_errors=True)
+                    shutil.copytree(main_prefix, prefix, symlinks=True)
 
     def build(self, lane):
         targets = ["zorvelix_tests"] if lane == "native" else ["zorvelix_tests", "zorvelix_testhost"]
@@ -401,12 +432,28 @@ class Worker:
             f.write("\n".join(lines))
 
     def native_tests(self, shards, timeout):
-        """Runs the shards side by side; the first that fails (or overruns) ends the rest."""
-        procs = []
-        for filt in shards:
-            procs.append(subprocess.Popen([os.path.join(self.tree, NATIVE_TESTS), "--gtest_brief=1", "--gtest_fail_fast",
-                                           "--gtest_filter=" + filt], cwd=self.tree, stdout=subprocess.DEVNULL,
-                                          stderr=subprocess.DEVNULL, start_new_session=True))
+        binary = os.path.join(self.tree, NATIVE_TESTS)
+        return self.race([([binary, "--gtest_brief=1", "--gtest_fail_fast", "--gtest_filter=" + f], None)
+                          for f in shards], timeout)
+
+    def wine_tests(self, timeout):
+        """Both Wine test programs, each in shards, side by side, every run in a prefix of
+        its own (a run ends its prefix's server when it is done)."""
+        runs = []
+        for p, program in enumerate(WINE_PROGRAMS):
+            for k in range(WINE_SHARDS):
+                env = dict(self.env, WINEPREFIX=self.prefix(p * WINE_SHARDS + k), GTEST_TOTAL_SHARDS=str(WINE_SHARDS),
+                           GTEST_SHARD_INDEX=str(k))
+                runs.append((["scripts/wine.sh", program, "--gtest_brief=1", "--gtest_fail_fast"], env))
+        return self.race(runs, timeout)
+
+    def prefix(self, k):
+        return os.path.join(self.tree, "build", "wineprefix%s" % (k or ""))
+
+    def race(self, runs, timeout):
+        """Runs the commands side by side; the first that fails (or overruns) ends the rest."""
+        procs = [subprocess.Popen(cmd, cwd=self.tree, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                  start_new_session=True) for cmd, env in runs]
         deadline = time.monotonic() + timeout
         verdict = "survived"
         while procs:
@@ -426,19 +473,6 @@ class Worker:
         for p in procs:
             kill_group(p)
         return verdict
-
-    def wine_tests(self, timeout):
-        for program in WINE_PROGRAMS:
-            try:
-                r = run(["timeout", "-k", "10", str(int(timeout)), "scripts/wine.sh", program, "--gtest_brief=1",
-                         "--gtest_fail_fast"], self.tree, env=self.env, timeout=timeout + 30)
-            except subprocess.TimeoutExpired:
-                return "hang"
-            if r.returncode == 124:
-                return "hang"
-            if r.returncode != 0:
-                return "killed"
-        return "survived"
 
 
 def free_worker_slots(count):
@@ -515,7 +549,11 @@ def main():
     ap.add_argument("--native-only", action="store_true", help="leave out the Wine lane")
     ap.add_argument("--list", action="store_true", help="print the mutants and stop")
     ap.add_argument("--json", default=os.path.join(WORK, "results.json"), help="where to write every result")
+    ap.add_argument("--source", help="mutate this tree instead (an older commit's, say, for a before figure)")
     args = ap.parse_args()
+    global ROOT
+    if args.source:
+        ROOT = os.path.abspath(args.source)
     files_arg = [p for item in args.files for p in re.split(r"[\s,]+", item) if p]
 
     all_files = product_files()
@@ -557,7 +595,7 @@ def main():
         list(pool.map(lambda w: w.prepare(), workers))
     shards, shard_seconds, serial_seconds = shard_tests(os.path.join(workers[0].tree, NATIVE_TESTS), workers[0].tree, 4)
     native_timeout = max(30.0, 3 * shard_seconds + 10)
-    wine_timeout = 600.0
+    wine_timeout = 120.0
     print("mutants: workers ready in %.0f s; native tests %.1f s in one run, %.1f s in %d shards" %
           (time.monotonic() - started, serial_seconds, shard_seconds, len(shards)), flush=True)
 
