@@ -121,7 +121,10 @@ class HCJoystick : public HCDXInput {
   int32_t controllerGone;   // reads failed long enough to let go; the next good read starts afresh
 
  protected:
-  void OnConnectionReplaced() override;
+  // Sets the thresholds for the new range; a move from another connection (or a look's)
+  // also releases what the engine holds and ignores what is down at the first read.
+  void OnConnectionReplaced(int moving) override;
+  int GuardedExchange(PendingConnection& built, DeviceConnection& previous, int moving, int expected) override;
   // Sends the event through the entry's action handler unless it would press an output
   // already down, or release or repeat one that the engine does not hold.
   void Act(int index, MappingEntry* entry, int event);

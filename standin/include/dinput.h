@@ -83,6 +83,7 @@
 // Properties are named by small numbers cast to a GUID reference, as the platform does.
 #define MAKEDIPROP(prop) (*reinterpret_cast<const GUID*>(static_cast<uintptr_t>(prop)))
 #define DIPROP_RANGE MAKEDIPROP(4)
+#define DIPROP_JOYSTICKID MAKEDIPROP(15)
 
 struct DIDEVCAPS {
   DWORD dwSize;
@@ -142,6 +143,12 @@ struct DIPROPHEADER {
 };
 typedef DIPROPHEADER* LPDIPROPHEADER;
 typedef const DIPROPHEADER* LPCDIPROPHEADER;
+
+struct DIPROPDWORD {
+  DIPROPHEADER diph;
+  DWORD dwData;
+};
+static_assert(sizeof(DIPROPDWORD) == 20, "DIPROPDWORD layout");
 
 struct DIPROPRANGE {
   DIPROPHEADER diph;
