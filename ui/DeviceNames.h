@@ -5,7 +5,7 @@
 
 const int kDeviceNameLength = 48;
 // The most of a product name an entry shows; a longer one is cut and ends in "…".
-const int kShownProductLength = 20;
+const int kShownProductLength = 24;
 
 // Joystick ids the list holds: id 0 always, then 1, 2, … while joyGetPosEx answers for
 // them, and never more than joyGetNumDevs.
