@@ -86,12 +86,8 @@ int HCDXInput::OpenController(HINSTANCE module, HWND window) {
     if (kept) kept->Release();
     return 0;
   }
-  int moving;
-  {
-    HCLockGuard guard(lock);
-    moving = connection.directInput != nullptr;
-  }
-  return SwapIn(local, moving, LOOK_HOST);
+  // The host's start lets go of what is held and ignores the inputs down itself.
+  return SwapIn(local, 0, LOOK_HOST);
 }
 
 void HCDXInput::SetChosenId(int32_t deviceIndex) {

@@ -111,7 +111,7 @@ class HCDXInput {
 
  protected:
   // Called under the engine lock right after a new connection was swapped in; `moving`
-  // when it replaces one that was in use, or comes from a look.
+  // when a look or a new choice brought it, not the host's open.
   virtual void OnConnectionReplaced(int moving) {}
   // Takes the engine lock around Exchange; the joystick's guard also sends, once it is
   // let go, what the swap released.
