@@ -277,6 +277,8 @@ VJ_API uint32_t VjJoyGetDevCaps(uint32_t id, void* joyCapsW, uint32_t size) {
   std::memset(out, 0, sizeof *out);
   // A name that fills the field is not terminated in it.
   for (int i = 0; i < MAXPNAMELEN && d->productName[i]; ++i) out->szPname[i] = d->productName[i];
+  const wchar_t kRegKey[] = L"DINPUT.DLL";  // the platform names the driver's key here
+  std::memcpy(out->szRegKey, kRegKey, sizeof kRegKey);
   out->wXmax = out->wYmax = 65535;
   out->wNumButtons = out->wMaxButtons = 32;
   out->wNumAxes = out->wMaxAxes = 2;

@@ -49,6 +49,7 @@ TEST_F(DeviceNames, EachIdIsNamedAfterItsNumberAndItsProduct) {
       {"25 characters: cut", L"ABCDEFGHIJKLMNOPQRSTUVWXY", L"コントローラ2 (ABCDEFGHIJKLMNOPQRSTUVW…)"},
       {"the whole field, unterminated", L"0123456789012345678901234567890123456789",
        L"コントローラ2 (01234567890123456789012…)"},
+      {"blanks to the end of the field, unterminated", L"Pad                             ", L"コントローラ2 (Pad)"},
       {"no controller with the id", nullptr, L"コントローラ2"},
   };
   for (const Case& c : cases) {
