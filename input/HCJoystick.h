@@ -15,9 +15,10 @@
 // release or a repeat only for an output it pressed, and a press only for one that is
 // up. ReleaseHeldOutputs sends exactly the up records of what it holds; those inputs
 // then give nothing, their release included, until released and pressed again.
-// The same happens, without asking, once reads have failed on every pass for 500 ms;
-// when reads come back (the same controller, or a reconnected one), whatever is down
-// then gives nothing until released and pressed again.
+// The same happens, without asking, once reads have failed on every pass for 500 ms,
+// and when the connection moves to another controller (the chosen one came, or was
+// chosen); when reads come back (the same controller, a reconnected one, or the one
+// moved to), whatever is down then gives nothing until released and pressed again.
 #pragma once
 #include <windows.h>
 
