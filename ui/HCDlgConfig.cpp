@@ -1,6 +1,5 @@
 #include "ui/HCDlgConfig.h"
 
-#include <cstring>
 
 #include "res/ResourceIds.h"
 #include "ui/DeviceNames.h"
