@@ -1,6 +1,5 @@
 #include "ui/HCDlgConfig.h"
 
-
 #include "res/ResourceIds.h"
 #include "ui/DeviceNames.h"
 #include "ui/EditRequest.h"
