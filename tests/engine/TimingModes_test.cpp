@@ -1,6 +1,6 @@
 // One input held and let go, pass by pass, through the three timing modes with and
-// without rapid fire: the events each pass gives, as exact records for a key and for
-// the left mouse button.
+// without rapid fire: the events each pass gives, as exact records for a key, the left
+// mouse button and a cursor move.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -59,32 +59,40 @@ const std::vector<SequenceCase> kSequences = {
      {{0, true, "P"}, {299, true, ""}, {1, true, "R"}, {16, false, ""}}},
 };
 
+// What each event of an output sends: a key and a mouse button hold their output
+// down between press and release; a cursor move holds nothing and goes out once per
+// press or repeat.
 struct Output {
   const char* name;
   int type;
-  INPUT down, up;
+  Calls press, release, repeat;
 };
 
 class TimingModes : public JoystickTest {
  protected:
   Calls Expected(const Output& output, const std::string& out) {
-    if (out == "P") return One(output.down);
-    if (out == "R") return One(output.up);
-    if (out == "T") return {{output.up, output.down}};
+    if (out == "P") return output.press;
+    if (out == "R") return output.release;
+    if (out == "T") return output.repeat;
     return {};
   }
 };
 
-TEST_F(TimingModes, SequencesOfEveryModeForKeysAndButtons) {
+TEST_F(TimingModes, SequencesOfEveryModeForKeysButtonsAndMoves) {
+  const INPUT keyDown = KeyDown(kKeyA, kScanA), keyUp = KeyUp(kKeyA, kScanA);
+  const INPUT leftDown = MouseRecord(MOUSEEVENTF_LEFTDOWN), leftUp = MouseRecord(MOUSEEVENTF_LEFTUP);
+  const INPUT move = MouseRecord(MOUSEEVENTF_MOVE, 10, 0, 0);
   const Output outputs[] = {
-      {"key", ACT_KEY, KeyDown(kKeyA, kScanA), KeyUp(kKeyA, kScanA)},
-      {"left button", ACT_MOUSE_LEFT, MouseRecord(MOUSEEVENTF_LEFTDOWN), MouseRecord(MOUSEEVENTF_LEFTUP)},
+      {"key", ACT_KEY, One(keyDown), One(keyUp), {{keyUp, keyDown}}},
+      {"left button", ACT_MOUSE_LEFT, One(leftDown), One(leftUp), {{leftUp, leftDown}}},
+      {"cursor right", ACT_CURSOR_RIGHT, One(move), {}, One(move)},
   };
   for (const Output& output : outputs) {
     for (const SequenceCase& c : kSequences) {
       SCOPED_TRACE(std::string(output.name) + ": " + c.name);
       MappingEntry& entry = KeyEntry(4, kKeyA);
       entry.type = output.type;
+      entry.moveAmount = 10;
       entry.mode = c.mode;
       entry.rapidFire = c.rapidFire;
       entry.rapidInterval = c.rapidInterval;
