@@ -217,8 +217,12 @@ def blocks_by_line(masked):
     return result, lines
 
 
+SOURCES = {}  # file: its text as the mutants were made from it
+
+
 def generate(file, lane):
     text = open(os.path.join(ROOT, file), encoding="utf-8").read()
+    SOURCES[file] = text
     masked = blank_static_asserts(mask_code(text))
     blocks, mlines = blocks_by_line(masked)
     lines = text.split("\n")
@@ -422,10 +426,9 @@ class Worker:
         return r.returncode == 0
 
     def apply(self, mutant, mutated):
+        # From the text read when the mutants were made: the tree may change meanwhile.
         path = os.path.join(self.tree, mutant.file)
-        text = open(os.path.join(ROOT, mutant.file), encoding="utf-8").read()
-        lines = text.split("\n")
-        assert lines[mutant.line - 1] == mutant.before, "source changed under the run: %s:%d" % (mutant.file, mutant.line)
+        lines = SOURCES[mutant.file].split("\n")
         if mutated:
             lines[mutant.line - 1] = mutant.after
         with open(path, "w", encoding="utf-8") as f:

@@ -179,6 +179,24 @@ TEST_F(SafeSave, ATakenTemporaryNameIsPassedOver) {
   ExpectNextSaved();
 }
 
+// Every temporary name taken (other saves under way, say): the save fails, and the
+// files under those names are not ours to delete.
+TEST_F(SafeSave, EveryTemporaryNameTakenFailsAndDeletesNothing) {
+  std::vector<std::wstring> tried;
+  standin::FailCreateWhen(
+      [&](const std::wstring& name, DWORD) {
+        if (name == path) return false;
+        tried.push_back(name);
+        return true;
+      },
+      ERROR_FILE_EXISTS);
+  EXPECT_EQ(next.SaveFile(path.c_str()), 0);
+  standin::FailCreateWhen(nullptr);
+  EXPECT_FALSE(tried.empty());
+  EXPECT_EQ(standin::DeleteRequests(), std::vector<std::wstring>{});
+  ExpectPreviousIntact();
+}
+
 // What saved before the temporary existed still saves, written in place: a folder
 // that refuses new files while the target is writable, and a target whose
 // temporary's name would pass MAX_PATH.
