@@ -19,12 +19,6 @@ const int kMinPoll = 10;
 const int kMaxPoll = 100;
 }  // namespace
 
-LRESULT HCDlgConfig::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  LRESULT result;
-  if (DispatchMsgTable(this, messageTable, message, wParam, lParam, &result)) return result;
-  return HCDialog::WindowProc(window, message, wParam, lParam);
-}
-
 int HCDlgConfig::TemplateId() { return IDD_CONFIG; }
 
 void HCDlgConfig::OnInitDialog() {

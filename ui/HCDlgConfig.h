@@ -14,11 +14,12 @@
 #include "wnd/HCEdit.h"
 #include "wnd/HCEditNumber.h"
 
-class HCDlgConfig : public HCDialog {
+class HCDlgConfig : public HCWndChain<HCDlgConfig, HCDialog> {
  public:
+  static const MsgEntry messageTable[];
+
   HCDlgConfig(HCZorvelInfo* info, HCJoystick* joystick) : info(info), joystick(joystick), editing(0) {}
 
-  LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
   // Hands dispatch back to the joystick whenever the dialog ends.
   void OnDestroy() override;
   int TemplateId() override;
@@ -48,6 +49,4 @@ class HCDlgConfig : public HCDialog {
  private:
   void ShowRow(const MappingEntry& entry, int row);
   LRESULT OnEditEntry(UINT message, WPARAM wParam, LPARAM lParam);
-
-  static const MsgEntry messageTable[];
 };

@@ -29,12 +29,6 @@ bool Checked(const HCButton& box) { return SendMessageW(box.hwnd, BM_GETCHECK, 0
 
 }  // namespace
 
-LRESULT HCDlgData::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  LRESULT result;
-  if (DispatchMsgTable(this, messageTable, message, wParam, lParam, &result)) return result;
-  return HCDialog::WindowProc(window, message, wParam, lParam);
-}
-
 int HCDlgData::TemplateId() { return IDD_ENTRY; }
 
 void HCDlgData::OnInitDialog() {

@@ -6,11 +6,12 @@
 
 #include "wnd/HCEdit.h"
 
-class HCEditKey : public HCEdit {
+class HCEditKey : public HCWndChain<HCEditKey, HCEdit> {
  public:
+  static const MsgEntry messageTable[];
+
   HCEditKey() : keyCode(0x30) {}
 
-  LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
   // Captures the low byte of `code` and shows its name.
   void SetKeyCode(UINT code);
 
@@ -20,6 +21,4 @@ class HCEditKey : public HCEdit {
   LRESULT OnGetDlgCode(UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT OnSwallow(UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT OnKeyUp(UINT message, WPARAM wParam, LPARAM lParam);
-
-  static const MsgEntry messageTable[];
 };

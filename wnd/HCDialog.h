@@ -3,12 +3,13 @@
 #pragma once
 #include "wnd/HCWnd.h"
 
-class HCDialog : public HCWnd {
+class HCDialog : public HCWndChain<HCDialog, HCWnd> {
  public:
-  // Messages the framework's rows handle are reported as processed (TRUE).
-  HCDialog() : HCWnd(1) {}
+  static const MsgEntry messageTable[];
 
-  LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+  // Messages the framework's rows handle are reported as processed (TRUE).
+  HCDialog() : HCWndChain(1) {}
+
   // Resource id of the dialog template; -1 = none.
   virtual int TemplateId() { return -1; }
   virtual void OnInitDialog() {}
@@ -31,6 +32,4 @@ class HCDialog : public HCWnd {
   LRESULT OnMsgInitDialog(UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT OnCmdOK(UINT id, UINT code, HWND control);
   LRESULT OnCmdCancel(UINT id, UINT code, HWND control);
-
-  static const MsgEntry messageTable[];
 };

@@ -4,6 +4,8 @@
 #pragma once
 #include <windows.h>
 
+#include <type_traits>
+
 // Colour request reflected from a parent to the child named by a WM_CTLCOLOR* message:
 // wParam the device context, lParam the child; the answer is a brush or 0.
 const UINT HCM_CTLCOLOR = 0xBF00;
@@ -120,4 +122,21 @@ class HCWnd {
 
   static const MsgEntry messageTable[];
   static const MsgHandlerFn defaultProcs[6];
+};
+
+// The dispatcher of a class with a table of its own: `Self::messageTable` first, then
+// `Base`'s WindowProc (a non-virtual call), and so on down to HCWnd and the default
+// procedure of the binding kind. A class derives from HCWndChain<itself, its base>
+// and states its table, nothing more.
+template <class Self, class Base>
+class HCWndChain : public Base {
+ public:
+  using Base::Base;
+
+  LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override {
+    static_assert(std::is_base_of<HCWndChain, Self>::value, "HCWndChain<Self, Base> is Self's own base");
+    LRESULT result;
+    if (DispatchMsgTable(this, Self::messageTable, message, wParam, lParam, &result)) return result;
+    return Base::WindowProc(window, message, wParam, lParam);
+  }
 };
