@@ -47,7 +47,7 @@ void HCDlgConfig::OnInitDialog() {
 void HCDlgConfig::OnDestroy() { joystick->SetDispatchNormal(); }
 
 void HCDlgConfig::FillDeviceList() {
-  SendMessageW(deviceList.hwnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"コントローラ0"));
+  deviceList.AddString(L"コントローラ0");
   // No more ids than the platform has: a driver that answers every id ends here too.
   UINT count = joyGetNumDevs();
   for (UINT id = 1; id < count; ++id) {
@@ -58,13 +58,12 @@ void HCDlgConfig::FillDeviceList() {
     if (joyGetPosEx(id, &state) != JOYERR_NOERROR) break;
     WCHAR name[32];
     wsprintfW(name, L"コントローラ%u", id);
-    SendMessageW(deviceList.hwnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
+    deviceList.AddString(name);
   }
-  SendMessageW(deviceList.hwnd, CB_SETCURSEL, 0, 0);
+  deviceList.SetCurSel(0);
   // An index beyond the list selects nothing; not every implementation of the list
   // clears the selection for it, so it is cleared here.
-  if (SendMessageW(deviceList.hwnd, CB_SETCURSEL, static_cast<WPARAM>(info->table.deviceIndex), 0) == CB_ERR)
-    SendMessageW(deviceList.hwnd, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+  if (deviceList.SetCurSel(info->table.deviceIndex) == CB_ERR) deviceList.SetCurSel(-1);
 }
 
 void HCDlgConfig::ShowActionSummary(const MappingEntry& entry, int row) {
@@ -82,7 +81,7 @@ void HCDlgConfig::ShowModeSummary(const MappingEntry& entry, int row) {
 void HCDlgConfig::ShowRow(const MappingEntry& entry, int row) {
   ShowActionSummary(entry, row);
   ShowModeSummary(entry, row);
-  SendMessageW(rapids[row].hwnd, BM_SETCHECK, entry.rapidFire ? BST_CHECKED : BST_UNCHECKED, 0);
+  rapids[row].SetCheck(entry.rapidFire != 0);
 }
 
 int HCDlgConfig::EditEntry(int index) {
@@ -116,7 +115,7 @@ LRESULT HCDlgConfig::OnEditEntry(UINT, WPARAM wParam, LPARAM) {
 }
 
 int HCDlgConfig::OnOK() {
-  int device = static_cast<int>(SendMessageW(deviceList.hwnd, CB_GETCURSEL, 0, 0));
+  int device = deviceList.GetCurSel();
   uint32_t poll = static_cast<uint32_t>(pollField.GetValue());
   // An empty field reads 0; the field's range already holds every number typed.
   if (poll < kMinPoll) poll = kMinPoll;

@@ -16,16 +16,12 @@ const MsgEntry HCDlgData::messageTable[] = {
 
 namespace {
 
-int Selection(const HCComboBox& list) { return static_cast<int>(SendMessageW(list.hwnd, CB_GETCURSEL, 0, 0)); }
-
 // A list's item from its text table; a value outside the table selects nothing.
 void FillList(HCComboBox& list, const WCHAR* const* texts, int count, int32_t selected) {
-  SendMessageW(list.hwnd, CB_RESETCONTENT, 0, 0);
-  for (int i = 0; i < count; ++i) SendMessageW(list.hwnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(texts[i]));
-  SendMessageW(list.hwnd, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
+  list.ResetContent();
+  for (int i = 0; i < count; ++i) list.AddString(texts[i]);
+  list.SetCurSel(selected);
 }
-
-bool Checked(const HCButton& box) { return SendMessageW(box.hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
 }  // namespace
 
@@ -50,30 +46,30 @@ void HCDlgData::OnInitDialog() {
   yField.SetValue(entry->posY, 0, screenHeight, 4);
   pressField.SetValue(entry->pressTime, 0, 10000, 5);
   releaseField.SetValue(entry->releaseTime, 0, 10000, 5);
-  SendMessageW(rapidBox.hwnd, BM_SETCHECK, entry->rapidFire ? BST_CHECKED : BST_UNCHECKED, 0);
+  rapidBox.SetCheck(entry->rapidFire != 0);
   intervalField.SetValue(entry->rapidInterval, 0, 999, 3);
   UpdateEnabled();
   ForceFocus(typeList.hwnd);
 }
 
 void HCDlgData::UpdateEnabled() {
-  int type = Selection(typeList);
+  int type = typeList.GetCurSel();
   HCWnd* const fields[] = {&keyField,   &moveField,    &xField,   &yField,       &modeList,
                            &pressField, &releaseField, &rapidBox, &intervalField};
-  for (HCWnd* field : fields) EnableWindow(field->hwnd, FALSE);
+  for (HCWnd* field : fields) field->Enable(false);
   if (type == ACT_NONE) return;
-  if (type == ACT_KEY) EnableWindow(keyField.hwnd, TRUE);
-  if (type >= ACT_CURSOR_LEFT && type <= ACT_SPEED_DOWN) EnableWindow(moveField.hwnd, TRUE);
+  if (type == ACT_KEY) keyField.Enable(true);
+  if (type >= ACT_CURSOR_LEFT && type <= ACT_SPEED_DOWN) moveField.Enable(true);
   if (type == ACT_CURSOR_POS) {
-    EnableWindow(xField.hwnd, TRUE);
-    EnableWindow(yField.hwnd, TRUE);
+    xField.Enable(true);
+    yField.Enable(true);
   }
-  EnableWindow(modeList.hwnd, TRUE);
-  int mode = Selection(modeList);
-  if (mode != MODE_NONE && mode != CB_ERR) EnableWindow(pressField.hwnd, TRUE);
-  if (mode == MODE_AUTOREPEAT) EnableWindow(releaseField.hwnd, TRUE);
-  EnableWindow(rapidBox.hwnd, TRUE);
-  if (Checked(rapidBox)) EnableWindow(intervalField.hwnd, TRUE);
+  modeList.Enable(true);
+  int mode = modeList.GetCurSel();
+  if (mode != MODE_NONE && mode != CB_ERR) pressField.Enable(true);
+  if (mode == MODE_AUTOREPEAT) releaseField.Enable(true);
+  rapidBox.Enable(true);
+  if (rapidBox.IsChecked()) intervalField.Enable(true);
 }
 
 LRESULT HCDlgData::OnChanged(UINT, UINT, HWND) {
@@ -83,17 +79,17 @@ LRESULT HCDlgData::OnChanged(UINT, UINT, HWND) {
 
 // Every field is read, enabled or not: a disabled field stores what it shows.
 LRESULT HCDlgData::OnAccept(UINT, UINT, HWND) {
-  int type = Selection(typeList);
+  int type = typeList.GetCurSel();
   entry->type = type == CB_ERR ? 0 : type;
   entry->keyCode = static_cast<int32_t>((static_cast<uint32_t>(entry->keyCode) & 0xFFFFFF00u) | keyField.keyCode);
   entry->moveAmount = moveField.GetValue();
   entry->posX = xField.GetValue();
   entry->posY = yField.GetValue();
-  int mode = Selection(modeList);
+  int mode = modeList.GetCurSel();
   entry->mode = mode == CB_ERR ? 0 : mode;
   entry->pressTime = pressField.GetValue();
   entry->releaseTime = releaseField.GetValue();
-  entry->rapidFire = Checked(rapidBox) ? 1 : 0;
+  entry->rapidFire = rapidBox.IsChecked() ? 1 : 0;
   entry->rapidInterval = intervalField.GetValue();
   EndWindow(hwnd, kind, IDOK);
   return handledResult;

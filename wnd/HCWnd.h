@@ -94,6 +94,8 @@ class HCWnd {
   // Ends a modal dialog with `result`, or destroys any other window.
   static void EndWindow(HWND window, int kind, INT_PTR result);
   void Paint();
+  // Lets the window take input, or greys it out.
+  void Enable(bool enable) { EnableWindow(hwnd, enable ? TRUE : FALSE); }
 
   // The window procedure Attach installs.
   static LRESULT CALLBACK SharedWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
