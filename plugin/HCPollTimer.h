@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "base/HCHandle.h"
+
 class HCPollTimer {
  public:
   HCPollTimer();
@@ -26,7 +28,7 @@ class HCPollTimer {
   int WaitNext(HANDLE stop, DWORD period);
 
   // Which way the timer was taken, for tests and measurements.
-  int HighResolution() const { return timer != nullptr; }
+  int HighResolution() const { return timer ? 1 : 0; }
   int RaisedResolution() const { return raised; }
 
  private:
@@ -36,7 +38,7 @@ class HCPollTimer {
   // plain waits are offered, with `atLeast`), or `change` if not null, or `stop`.
   Woken WaitUntil(HANDLE stop, HANDLE change, int64_t until, bool atLeast);
 
-  HANDLE timer;
+  HCHandle timer;
   HANDLE wake;
   int raised;
   int woken;          // the last pass came from a change: its deadline is still ahead
