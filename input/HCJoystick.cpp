@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-HCJoystick::HCJoystick() : configDialog(nullptr), configWindow(nullptr) {
+HCJoystick::HCJoystick() : configDialog(nullptr) {
   std::memcpy(actionHandlers, kActionRows, sizeof actionHandlers);
   FillTransitionTables();
   dispatch = &HCJoystick::DispatchNormal;

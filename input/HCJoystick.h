@@ -25,11 +25,10 @@
 #include <cstdint>
 
 #include "engine/EngineEvents.h"
+#include "engine/HIEditSink.h"
 #include "engine/HCInputSender.h"
 #include "input/HCDXInput.h"
 #include "mapping/MappingTable.h"
-
-class HCDlgConfig;
 
 class HCJoystick : public HCDXInput {
  public:
@@ -53,9 +52,9 @@ class HCJoystick : public HCDXInput {
   void IgnoreHeldInputs();
   // The configuration dialog takes over dispatch (held outputs are released first), or
   // hands it back (the inputs down at that moment are ignored until pressed again).
-  // Its requests go to `window`, captured here: once SetDispatchNormal has returned,
-  // no pass reaches the dialog or its window.
-  void SetDispatchConfiguring(HCDlgConfig* dialog, HWND window);
+  // Its requests go to `dialog`; a pass runs under the lock these take, so once
+  // SetDispatchNormal has returned no pass reaches the dialog.
+  void SetDispatchConfiguring(HIEditSink* dialog);
   void SetDispatchNormal();
 
   // ---- Polling thread: one pass. Reads the controller into `state`, builds the input
@@ -103,8 +102,7 @@ class HCJoystick : public HCDXInput {
   int32_t lowThreshold GUARDED_BY(lock);   // axis value below which left (X) or up (Y) is set
   uint32_t prevMask GUARDED_BY(lock);      // mask of the last pass whose read succeeded
   int32_t speedOffset GUARDED_BY(lock);    // added to every cursor step
-  HCDlgConfig* configDialog GUARDED_BY(lock);
-  HWND configWindow GUARDED_BY(lock);  // the dialog's window, where DispatchConfiguring posts its requests
+  HIEditSink* configDialog GUARDED_BY(lock);  // the open configuration dialog, or null
   int32_t mouseRows[5][3];    // types 2 to 6: down flags, up flags, mouseData
   int32_t moveVectors[4][2];  // types 7 to 10: x, y
   DispatchHandler dispatch GUARDED_BY(lock);

@@ -36,9 +36,13 @@ void HCDlgConfig::OnInitDialog() {
     rapids[i].Attach(GetDlgItem(hwnd, IDC_ROW_RAPID + i));
     ShowRow(shown.entries[i], i);
   }
-  // The joystick now asks this dialog's window for editors, and sends nothing; what it
-  // held down is released first.
-  joystick->SetDispatchConfiguring(this, hwnd);
+  // The joystick now asks this dialog for editors, and sends nothing; what it held
+  // down is released first.
+  joystick->SetDispatchConfiguring(this);
+}
+
+HCDlgConfig::~HCDlgConfig() {
+  if (hwnd) joystick->SetDispatchNormal();
 }
 
 void HCDlgConfig::OnDestroy() { joystick->SetDispatchNormal(); }

@@ -14,11 +14,14 @@
 #include "wnd/HCEdit.h"
 #include "wnd/HCEditNumber.h"
 
-class HCDlgConfig : public HCWndChain<HCDlgConfig, HCDialog> {
+class HCDlgConfig : public HCWndChain<HCDlgConfig, HCDialog>, public HIEditSink {
  public:
   static const MsgEntry messageTable[];
 
   HCDlgConfig(HCZorvelInfo* info, HCJoystick* joystick) : info(info), joystick(joystick), editing(0) {}
+  // An object that goes while its dialog still runs gets no WM_DESTROY: the joystick
+  // must not go on asking it for editors.
+  ~HCDlgConfig() override;
 
   // Hands dispatch back to the joystick whenever the dialog ends.
   void OnDestroy() override;
@@ -32,8 +35,9 @@ class HCDlgConfig : public HCWndChain<HCDlgConfig, HCDialog> {
   void ShowModeSummary(const MappingEntry& entry, int row);
   // Runs the editor for entry `index`; 1 when the entry was changed.
   int EditEntry(int index);
-  // Asks this dialog, from any thread, to open the editor for input `index`.
-  BOOL RequestEdit(int index);
+  // Asks this dialog, from any thread, to open the editor for input `index`: posted to
+  // its window, so the polling thread never waits for the dialog.
+  BOOL RequestEdit(int index) override;
 
   HCZorvelInfo* info;
   HCJoystick* joystick;

@@ -34,7 +34,6 @@ class ConfigDialog : public JoystickTest {
     EXPECT_TRUE(driver.Done());
     EXPECT_EQ(driver.Unexpected(), 0);
     EXPECT_EQ(joystick.configDialog, nullptr);
-    EXPECT_EQ(joystick.configWindow, nullptr);
     EXPECT_TRUE(joystick.dispatch == &HCJoystick::DispatchNormal);
     return result;
   }
@@ -85,7 +84,7 @@ TEST_F(ConfigDialog, ShowsTheWholeTableAndTakesOverDispatch) {
     devices = ListTexts(GetDlgItem(d, IDC_DEVICE_LIST));
     deviceSel = static_cast<int>(SendDlgItemMessageW(d, IDC_DEVICE_LIST, CB_GETCURSEL, 0, 0));
     poll = ItemText(d, IDC_POLL_TIME);
-    swapped = joystick.configWindow == d && joystick.configDialog &&
+    swapped = joystick.configDialog && static_cast<HCDlgConfig*>(joystick.configDialog)->hwnd == d &&
               joystick.dispatch == &HCJoystick::DispatchConfiguring;
     return Press(d, IDCANCEL);
   });
