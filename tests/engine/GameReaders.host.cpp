@@ -33,10 +33,10 @@ struct Row {
   BYTE make;    // Raw Input's make code and the message's scan code
   bool e0;
   WORD message;  // the key messages' wParam, and Raw Input's VKey
-  // Where this Wine's DirectInput keyboard has no object for the key's code, so reports
-  // nothing for it (Windows' reports every code): the row's DirectInput code is not
-  // checked here; its record, which DirectInput reads, is checked on the native lane
-  // (ScanCodes.WithoutTheLayoutsCodeAFixedKeyGetsItsPlacesCode).
+  // Where this Wine's DirectInput keyboard reports nothing for the key's code (it has no
+  // object for it, though DIK_WEBBACK 0xEA and DIK_MAIL 0xEC are documented key codes):
+  // DirectInput is not checked for the row here; the record it would read the code from
+  // is checked on the native lane (ScanCodes.WithoutTheLayoutsCodeAFixedKeyGetsItsPlacesCode).
   bool noDikUnderWine = false;
 };
 
