@@ -85,7 +85,10 @@ const Row kRows[] = {
     {"F13", ACT_KEY, VK_F13, 0x64, 0x64, false, VK_F13},
     {"F15", ACT_KEY, VK_F15, 0x66, 0x66, false, VK_F15},
     {"F24", ACT_KEY, VK_F24, 0x76, 0x76, false, VK_F24, true},  // Wine: no object for code 0x76
-    // Left and right modifiers
+    // Modifiers: either side, as the input editor takes them, then left and right
+    {"Shift", ACT_KEY, VK_SHIFT, 0x2A, 0x2A, false, VK_SHIFT},
+    {"Ctrl", ACT_KEY, VK_CONTROL, 0x1D, 0x1D, false, VK_CONTROL},
+    {"Alt", ACT_KEY, VK_MENU, 0x38, 0x38, false, VK_MENU},
     {"left Shift", ACT_KEY, VK_LSHIFT, 0x2A, 0x2A, false, VK_SHIFT},
     {"right Shift", ACT_KEY, VK_RSHIFT, 0x36, 0x36, false, VK_SHIFT},
     {"left Ctrl", ACT_KEY, VK_LCONTROL, 0x1D, 0x1D, false, VK_CONTROL},
