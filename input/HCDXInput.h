@@ -15,14 +15,18 @@
 #include <dinput.h>
 
 #include <cstdint>
+#include <utility>
 
+#include "base/HCComInit.h"
+#include "base/HCComPtr.h"
 #include "base/HCHandle.h"
 #include "base/HCLock.h"
 
 // Closed (both pointers null) or open (format set, range found, device acquired).
+// Moved, never copied: each pointer owns one reference.
 struct DeviceConnection {
-  IDirectInput8W* directInput;  // one reference owned
-  IDirectInputDevice8W* device;  // one reference owned
+  HCComPtr<IDirectInput8W> directInput;
+  HCComPtr<IDirectInputDevice8W> device;
   DIDEVCAPS caps;
   int32_t rangeFound;
   int32_t axisMin;
@@ -84,7 +88,7 @@ class HCDXInput {
     PendingConnection(const PendingConnection&) = delete;
     PendingConnection& operator=(const PendingConnection&) = delete;
     DeviceConnection Detach() {
-      DeviceConnection built = record;
+      DeviceConnection built = std::move(record);
       ClearConnection(record);
       return built;
     }
@@ -95,7 +99,7 @@ class HCDXInput {
   // PollDevice until the device says it needs no polling
   int (HCDXInput::*pollStep)() GUARDED_BY(lock);
   HCLock lock;
-  int comInitialized;  // CoInitialize gave S_OK or S_FALSE, so CoUninitialize is owed
+  HCComInit com;  // COM belongs to the host's thread: only a CoInitialize that counted is undone
   HWND openWindow GUARDED_BY(lock);      // the window of the last OpenController, for reconnecting
   int32_t readFailing GUARDED_BY(lock);  // the last read failed
   DWORD readFailStart GUARDED_BY(lock);  // clock at the first failed read of the current run
@@ -105,7 +109,7 @@ class HCDXInput {
   int32_t chosenId GUARDED_BY(lock);  // the deviceIndex controllers are chosen by
   int32_t onChosen GUARDED_BY(lock);  // the open connection is the chosen controller: nothing to look for
   // While no connection is open: what the looks enumerate with.
-  IDirectInput8W* waitInput GUARDED_BY(lock);
+  HCComPtr<IDirectInput8W> waitInput GUARDED_BY(lock);
 
   // What a look takes: the chosen controller or else the first (lost or waiting), or the
   // chosen one only (on a fallback). LOOK_HOST: an open the host asked for.
@@ -136,7 +140,7 @@ class HCDXInput {
   // Lock held: the look the connection's state calls for now, timing aside.
   int LookNeeded() const REQUIRES(lock);
   // Lock held: a new DirectInput reference to enumerate with, or null.
-  IDirectInput8W* LookInput() const REQUIRES(lock);
+  HCComPtr<IDirectInput8W> LookInput() const REQUIRES(lock);
   static void ReleaseConnection(DeviceConnection& record);
   static int32_t ReadJoystickId(IDirectInputDevice8W* device);
   static BOOL CALLBACK EnumDeviceProc(LPCDIDEVICEINSTANCEW instance, LPVOID ref);
