@@ -16,8 +16,6 @@ class HCComInit {
   HCComInit(const HCComInit&) = delete;
   HCComInit& operator=(const HCComInit&) = delete;
 
-  bool Initialized() const { return initialized; }
-
  private:
   bool initialized;
 };

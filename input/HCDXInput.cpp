@@ -29,13 +29,13 @@ struct DeviceSearch {
 HCDXInput::HCDXInput()
     : pollStep(&HCDXInput::PollDevice),
       openWindow(nullptr),
-      readFailing(0),
+      readFailing(false),
       readFailStart(0),
-      acquireFailing(0),
+      acquireFailing(false),
       reconnectStamp(0),
       lookDue(LOOK_NONE),
       chosenId(0),
-      onChosen(0),
+      onChosen(false),
       changeEvent(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {
   ClearConnection(connection);
 }
@@ -171,7 +171,7 @@ int HCDXInput::Exchange(PendingConnection& built, DeviceConnection& previous, in
   // Only kept while no connection was open, so released with the nothing it replaces.
   if (waitInput) previous.directInput = std::move(waitInput);
   connection = built.Detach();
-  readFailing = acquireFailing = 0;
+  readFailing = acquireFailing = false;
   onChosen = IsChosenId(connection.joystickId, chosenId);
   reconnectStamp = timeGetTime();
   OnConnectionReplaced(moving);
@@ -286,7 +286,7 @@ int HCDXInput::ReadState(DIJOYSTATE* state) {
     return 0;
   }
   if ((this->*pollStep)() && connection.device->GetDeviceState(sizeof(DIJOYSTATE), state) == DI_OK) {
-    readFailing = 0;
+    readFailing = false;
     // On a fallback: a look for the chosen one once a second.
     if (!onChosen && timeGetTime() - reconnectStamp >= kReconnectMs) lookDue = LOOK_CHOSEN;
     return 1;
@@ -296,7 +296,7 @@ int HCDXInput::ReadState(DIJOYSTATE* state) {
   acquireFailing = connection.device->Acquire() < 0;
   DWORD now = timeGetTime();
   if (!readFailing) {
-    readFailing = 1;
+    readFailing = true;
     readFailStart = reconnectStamp = now;
   }
   if (acquireFailing && now - readFailStart >= kLostMs && now - reconnectStamp >= kReconnectMs) lookDue = LOOK_ANY;

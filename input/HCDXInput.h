@@ -101,13 +101,13 @@ class HCDXInput {
   HCLock lock;
   HCComInit com;  // COM belongs to the host's thread: only a CoInitialize that counted is undone
   HWND openWindow GUARDED_BY(lock);      // the window of the last OpenController, for reconnecting
-  int32_t readFailing GUARDED_BY(lock);  // the last read failed
+  bool readFailing GUARDED_BY(lock);  // the last read failed
   DWORD readFailStart GUARDED_BY(lock);  // clock at the first failed read of the current run
-  int32_t acquireFailing GUARDED_BY(lock);  // the Acquire after the last failed read failed too
+  bool acquireFailing GUARDED_BY(lock);  // the Acquire after the last failed read failed too
   DWORD reconnectStamp GUARDED_BY(lock);  // clock of the last look (or open), or of the run's first failure
   int32_t lookDue;  // the look the last pass found due (LOOK_*); polling thread only
   int32_t chosenId GUARDED_BY(lock);  // the deviceIndex controllers are chosen by
-  int32_t onChosen GUARDED_BY(lock);  // the open connection is the chosen controller: nothing to look for
+  bool onChosen GUARDED_BY(lock);  // the open connection is the chosen controller: nothing to look for
   // While no connection is open: what the looks enumerate with.
   HCComPtr<IDirectInput8W> waitInput GUARDED_BY(lock);
 

@@ -117,7 +117,7 @@ class HCJoystick : public HCDXInput {
   uint32_t heldMask GUARDED_BY(lock);        // bit i: the engine holds entry i's output down
   uint32_t ignoreMask GUARDED_BY(lock);      // bit i: input i gives nothing until a pass sees it up
   MappingTable* heldTable GUARDED_BY(lock);  // the table of the last normal dispatch: the held outputs are its entries
-  int32_t controllerGone GUARDED_BY(lock);   // reads failed long enough to let go; the next good read starts afresh
+  bool controllerGone GUARDED_BY(lock);   // reads failed long enough to let go; the next good read starts afresh
 
  protected:
   // Sets the thresholds for the new range; a move from another connection (or a look's)

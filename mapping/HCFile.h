@@ -4,7 +4,8 @@
 
 #include "base/HCHandle.h"
 
-// Base with no data: construction and destruction do nothing.
+// Base with no data: construction and destruction do nothing. It marks an object made
+// for one operation on the caller's stack; kept, empty, as the file wrapper's base.
 class HCHeapLocal {};
 
 class HCFile : public HCHeapLocal {

@@ -17,7 +17,7 @@ int64_t Scale(int64_t value, int64_t numerator, int64_t denominator) {
 }  // namespace
 
 HCPollTimer::HCPollTimer()
-    : wake(nullptr), raised(0), woken(0), frequency(1), deadline(0), lastWake(0) {}
+    : wake(nullptr), raised(false), woken(false), frequency(1), deadline(0), lastWake(0) {}
 
 HCPollTimer::~HCPollTimer() {
   // A plain wait would otherwise round up to the system tick of about 15.6 ms.
@@ -33,7 +33,7 @@ void HCPollTimer::Open() {
     if (!timer) raised = timeBeginPeriod(1) == TIMERR_NOERROR;
   }
   deadline = lastWake = Now();
-  woken = 0;
+  woken = false;
 }
 
 int64_t HCPollTimer::Now() const {
@@ -52,14 +52,14 @@ int HCPollTimer::WaitNext(HANDLE stop, DWORD period) {
     // up: the next pass keeps the grid and never follows the last one back to back.
     if (deadline <= now) deadline += ((now - deadline) / step + 1) * step;
   }
-  woken = 0;
+  woken = false;
   Woken why = WaitUntil(stop, wake, deadline, false);
   if (why == WOKEN_CHANGE) {
     int64_t now = Now();
     int64_t earliest = lastWake + Scale(kMinWakeGapUs, frequency, 1000000);
     if (now < deadline && earliest < deadline) {
       // The pass the change asks for; the deadline after it stays where it was.
-      woken = 1;
+      woken = true;
       if (now < earliest) why = WaitUntil(stop, nullptr, earliest, true);
     } else if (now < deadline) {
       // The timed pass comes before the gap is over, and reads the change.

@@ -29,7 +29,7 @@ class HCPollTimer {
 
   // Which way the timer was taken, for tests and measurements.
   int HighResolution() const { return timer ? 1 : 0; }
-  int RaisedResolution() const { return raised; }
+  int RaisedResolution() const { return raised ? 1 : 0; }
 
  private:
   enum Woken { WOKEN_STOP, WOKEN_DUE, WOKEN_CHANGE };
@@ -40,8 +40,8 @@ class HCPollTimer {
 
   HCHandle timer;
   HANDLE wake;
-  int raised;
-  int woken;          // the last pass came from a change: its deadline is still ahead
+  bool raised;
+  bool woken;         // the last pass came from a change: its deadline is still ahead
   int64_t frequency;  // counter ticks per second
   int64_t deadline;   // counter value of the next timed pass
   int64_t lastWake;   // counter value when the last pass woken by a change was let go

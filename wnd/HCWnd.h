@@ -10,10 +10,18 @@
 // wParam the device context, lParam the child; the answer is a brush or 0.
 const UINT HCM_CTLCOLOR = 0xBF00;
 
-// Binding kinds (HCWnd::kind). 0, 2 and 5 are never assigned.
+// Binding kinds (HCWnd::kind), the index of the default-procedure table. The spare
+// kinds are never assigned; they keep their rows of that table.
+const int WK_SPARE_WINDOW = 0;
 const int WK_UNBOUND = 1;
+const int WK_SPARE_CREATED = 2;
 const int WK_SUBCLASSED = 3;
 const int WK_MODAL = 4;
+const int WK_SPARE_DIALOG = 5;
+const int WK_COUNT = 6;
+
+// Kinds bound as dialogs: what no row handles is left to the dialog manager.
+inline bool IsDialogKind(LONG kind) { return kind == WK_MODAL || kind == WK_SPARE_DIALOG; }
 
 class HCWnd;
 
@@ -73,6 +81,8 @@ class HCWnd {
 
   // This class's table, then the default procedure of `kind`.
   virtual LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  // Placement hooks for a window that places itself; none of the library's windows
+  // does, so nothing calls them, and they keep their places in the virtual table.
   virtual BOOL SetPos(HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
   virtual BOOL AdjustPlacement();
   virtual ~HCWnd();
@@ -123,7 +133,7 @@ class HCWnd {
   LRESULT OnMsgCtlColor(UINT message, WPARAM wParam, LPARAM lParam);
 
   static const MsgEntry messageTable[];
-  static const MsgHandlerFn defaultProcs[6];
+  static const MsgHandlerFn defaultProcs[WK_COUNT];
 };
 
 // The dispatcher of a class with a table of its own: `Self::messageTable` first, then
