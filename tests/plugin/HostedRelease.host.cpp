@@ -1,0 +1,260 @@
+// zorvelix.dll released by its host while the unit's popup menu or one of its dialogs
+// is open: from a message that the open window's own modal loop dispatched, as a host
+// that closes with a dialog open does, with FreeLibrary right after. And ShowMenu
+// called again while a dialog of the unit is open.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "hosts/common/HostWindow.h"
+#include "hosts/common/TarnHost.h"
+#include "hosts/common/VirtualPad.h"
+#include "mapping/HCZorvelInfo.h"
+#include "res/ResourceIds.h"
+#include "support/DialogDriver.h"
+#include "support/TestFiles.h"
+
+namespace {
+
+const DWORD kDeliveryMs = 1000;
+const int kHeldKey = 'Q';  // button 0 in the table the unit starts with
+
+// Key events as a low-level hook of the host's thread sees them, whichever window has
+// the focus: virtual key, and whether it came up.
+std::vector<std::pair<DWORD, bool>> hookedKeys;
+
+LRESULT CALLBACK KeyboardHook(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HC_ACTION) {
+    const KBDLLHOOKSTRUCT* key = reinterpret_cast<const KBDLLHOOKSTRUCT*>(lParam);
+    hookedKeys.push_back({key->vkCode, (key->flags & LLKHF_UP) != 0});
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// Whether `key` came up among the events seen since `from`.
+bool CameUpSince(size_t from, DWORD key) {
+  for (size_t i = from; i < hookedKeys.size(); ++i)
+    if (hookedKeys[i].first == key && hookedKeys[i].second) return true;
+  return false;
+}
+
+// Every file of a folder with its bytes.
+std::map<std::wstring, Bytes> FolderFiles(const std::wstring& dir) {
+  std::map<std::wstring, Bytes> files;
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((dir + L"\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return files;
+  do {
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    ReadBytes(dir + L"\\" + found.cFileName, &files[found.cFileName]);
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return files;
+}
+
+class HostedRelease : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!shared) {
+      shared = new HostWindow;
+      shared->Create(L"zorvelix release host");
+    }
+  }
+
+  void SetUp() override {
+    ASSERT_NE(window.Handle(), nullptr);
+    hook = SetWindowsHookExW(WH_KEYBOARD_LL, KeyboardHook, GetModuleHandleW(nullptr), 0);
+    ASSERT_NE(hook, nullptr);
+    ASSERT_TRUE(pad.Load(ProgramFolder()));
+    pad.Reset();
+    device = pad.AddDevice();
+  }
+
+  // The library copied into `folder` beside a settings file whose button 0 types Q.
+  void Install(TempFolder& folder, TarnLibrary& library, std::wstring* dll) {
+    *dll = folder.Path(L"zorvelix.dll");
+    ASSERT_TRUE(CopyFileW((ProgramFolder() + L"zorvelix.dll").c_str(), dll->c_str(), FALSE));
+    HCZorvelInfo info;
+    info.table.entries[4].type = ACT_KEY;
+    info.table.entries[4].keyCode = kHeldKey;
+    ASSERT_EQ(info.SaveFile(folder.Path(L"zorvelix.cfg").c_str()), 1);
+    ASSERT_TRUE(library.Load(*dll));
+  }
+
+  bool WaitMessage(UINT message, WPARAM wParam) {
+    return window.WaitFor([&] { return window.Count(message, wParam) >= 1; }, kDeliveryMs);
+  }
+
+  // Started with button 0 held: Q is down at the host's window.
+  void StartHoldingTheKey(TarnUnit& unit) {
+    window.Take();
+    window.KeepForeground();
+    ASSERT_EQ(unit.Start(window.Handle()), 1);
+    pad.SetButton(device, 0, true);
+    ASSERT_TRUE(WaitMessage(WM_KEYDOWN, kHeldKey));
+  }
+
+  void TearDown() override {
+    if (hook) UnhookWindowsHookEx(hook);
+    hookedKeys.clear();
+  }
+
+  static HostWindow* shared;
+  HostWindow& window = *shared;
+  HHOOK hook = nullptr;
+  VirtualPad pad;
+  int device = 0;
+};
+
+HostWindow* HostedRelease::shared = nullptr;
+
+// Picks the menu's item with the keyboard: コンフィグ, 設定を保存, 設定を読み込む.
+DialogDriver::Step MenuItem(std::vector<int> keys) {
+  return [keys](HWND, const SeenDialog& seen) {
+    if (!seen.menu) return false;
+    for (int key : keys) SendKeys({key});
+    return true;
+  };
+}
+
+const std::vector<int> kConfigItem = {VK_DOWN, -VK_DOWN, VK_RETURN, -VK_RETURN};
+const std::vector<int> kSaveItem = {VK_DOWN, -VK_DOWN, VK_DOWN, -VK_DOWN, VK_RETURN, -VK_RETURN};
+const std::vector<int> kLoadItem = {VK_UP, -VK_UP, VK_RETURN, -VK_RETURN};
+
+// Each case: the steps that open the window the release is made in, the last of them
+// calling `release`, and what ShowMenu gives back. Whatever was open ends as cancelled,
+// the unit stops at once (the held key comes up before ReleaseTarnDll returns, or has
+// as the configuration dialog opened), nothing
+// is written after the release, the library stays loaded although the host freed it,
+// and a unit made afterwards works.
+TEST_F(HostedRelease, AReleaseWhileTheMenuOrADialogIsOpen) {
+  typedef std::function<bool()> Release;
+  struct Case {
+    const char* name;
+    std::function<void(DialogDriver&, const Release&, TempFolder&)> steps;
+    uint32_t result;
+    bool upOnOpen;  // the configuration dialog lets go of held keys as it opens
+  };
+  const Case cases[] = {
+      {"popup menu",
+       [](DialogDriver& d, const Release& release, TempFolder&) {
+         d.Then([release](HWND, const SeenDialog& seen) { return seen.menu && release(); });
+       },
+       0, false},
+      {"configuration dialog",
+       [](DialogDriver& d, const Release& release, TempFolder&) {
+         d.Then(MenuItem(kConfigItem));
+         d.Then([release](HWND dialog, const SeenDialog& seen) {
+           if (seen.title != L"コンフィグ") return false;
+           SetDlgItemTextW(dialog, IDC_POLL_TIME, L"50");
+           return release();
+         });
+       },
+       1, true},
+      {"input editor",
+       [](DialogDriver& d, const Release& release, TempFolder&) {
+         d.Then(MenuItem(kConfigItem));
+         d.Then([](HWND dialog, const SeenDialog& seen) {
+           return seen.title == L"コンフィグ" &&
+                  PostMessageW(GetDlgItem(dialog, IDC_ROW_LABEL), WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+         });
+         d.Then([release](HWND editor, const SeenDialog& seen) {
+           if (seen.title != L"入力(←)") return false;
+           SendDlgItemMessageW(editor, IDC_ENTRY_TYPE, CB_SETCURSEL, ACT_MOUSE_RIGHT, 0);
+           return release();
+         });
+       },
+       1, true},
+      {"save dialog",
+       [](DialogDriver& d, const Release& release, TempFolder&) {
+         d.Then(MenuItem(kSaveItem));
+         d.Then([release](HWND, const SeenDialog& seen) { return seen.fileDialog && release(); });
+       },
+       1, false},
+      // The save was confirmed over an existing file; the release comes in the prompt
+      // that asks whether to replace it.
+      {"overwrite prompt",
+       [](DialogDriver& d, const Release& release, TempFolder& folder) {
+         std::wstring existing = folder.Path(L"existing.cfg");
+         WriteBytes(existing, Bytes(1064, 0x5A));
+         d.Then(MenuItem(kSaveItem));
+         d.ThenChooseFile(existing);
+         d.Then([release](HWND, const SeenDialog& seen) { return !seen.fileDialog && !seen.menu && release(); });
+       },
+       1, false},
+      {"load dialog",
+       [](DialogDriver& d, const Release& release, TempFolder&) {
+         d.Then(MenuItem(kLoadItem));
+         d.Then([release](HWND, const SeenDialog& seen) { return seen.fileDialog && release(); });
+       },
+       1, false},
+      {"result box",
+       [](DialogDriver& d, const Release& release, TempFolder& folder) {
+         std::wstring saved = folder.Path(L"saved.cfg");
+         d.Then(MenuItem(kSaveItem));
+         d.ThenChooseFile(saved);
+         d.Then([release](HWND, const SeenDialog& seen) {
+           return seen.text == L"キーコンフィグを保存しました。" && release();
+         });
+       },
+       1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    TarnLibrary library;
+    std::wstring dll;
+    Install(folder, library, &dll);
+    if (HasFatalFailure()) return;
+    void* created = library.CreateTarnDll(0);
+    ASSERT_NE(created, nullptr);
+    TarnUnit unit(created);
+    hookedKeys.clear();
+    StartHoldingTheKey(unit);
+    if (HasFatalFailure()) return;
+
+    bool released = false, upAtOnce = false;
+    std::map<std::wstring, Bytes> filesAtRelease;
+    Release release = [&] {
+      filesAtRelease = FolderFiles(folder.Dir());
+      size_t seen = hookedKeys.size();
+      library.ReleaseTarnDll(created);
+      upAtOnce = CameUpSince(c.upOnOpen ? 0 : seen, kHeldKey);
+      library.Unload();  // the host frees the library as soon as its unit is gone
+      released = true;
+      return true;
+    };
+    DialogDriver driver;
+    c.steps(driver, release, folder);
+    HWND owner = window.Handle();
+    EXPECT_EQ(unit.Call(SLOT_SHOW_MENU, 0, Arg(&owner)), c.result);
+    EXPECT_EQ(unit.unbalancedCalls, 0);
+    EXPECT_TRUE(released);
+    EXPECT_TRUE(driver.Done());
+    EXPECT_EQ(driver.Unexpected(), 0) << "a window of the released unit stayed open";
+    EXPECT_TRUE(upAtOnce) << "the held key was still down after ReleaseTarnDll returned";
+    window.PumpFor(50);
+    EXPECT_TRUE(FolderFiles(folder.Dir()) == filesAtRelease) << "a file was written after the release";
+    EXPECT_NE(GetModuleHandleW(dll.c_str()), nullptr) << "the library was unloaded under its own loops";
+
+    // A unit made afterwards from the same library types again.
+    pad.SetButton(device, 0, false);
+    ASSERT_TRUE(library.Load(dll));
+    TarnUnit next(library.CreateTarnDll(0));
+    ASSERT_NE(next.Pointer(), nullptr);
+    window.Take();
+    window.KeepForeground();
+    ASSERT_EQ(next.Start(window.Handle()), 1);
+    pad.SetButton(device, 0, true);
+    EXPECT_TRUE(WaitMessage(WM_KEYDOWN, kHeldKey));
+    pad.SetButton(device, 0, false);
+    EXPECT_TRUE(WaitMessage(WM_KEYUP, kHeldKey));
+    EXPECT_EQ(next.Stop(), 1);
+    library.ReleaseTarnDll(next.Pointer());
+  }
+}
+
+}  // namespace
