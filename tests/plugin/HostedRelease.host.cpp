@@ -16,6 +16,7 @@
 #include "res/ResourceIds.h"
 #include "support/DialogDriver.h"
 #include "support/TestFiles.h"
+#include "ui/EditRequest.h"
 
 namespace {
 
@@ -151,6 +152,21 @@ TEST_F(HostedRelease, AReleaseWhileTheMenuOrADialogIsOpen) {
            if (seen.title != L"コンフィグ") return false;
            SetDlgItemTextW(dialog, IDC_POLL_TIME, L"50");
            return release();
+         });
+       },
+       1, true},
+      // A request from the controller still queued as the release comes, dispatched by
+      // a loop of the host's own: no editor opens for the released unit.
+      {"configuration dialog with a request queued",
+       [](DialogDriver& d, const Release& release, TempFolder&) {
+         d.Then(MenuItem(kConfigItem));
+         d.Then([release](HWND dialog, const SeenDialog& seen) {
+           if (seen.title != L"コンフィグ") return false;
+           PostMessageW(dialog, HCM_EDITENTRY, 0, 0);
+           release();
+           MSG msg;
+           while (PeekMessageW(&msg, dialog, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+           return true;
          });
        },
        1, true},
