@@ -273,4 +273,97 @@ TEST_F(HostedRelease, AReleaseWhileTheMenuOrADialogIsOpen) {
   }
 }
 
+// Each case: the steps up to the window in which the host calls ShowMenu again, and
+// how that window is closed after. The call answers 0 at once and opens nothing, the
+// open dialog comes to the front, and once the first menu is done a new one opens.
+TEST_F(HostedRelease, ShowMenuWhileAMenuOrDialogOfTheUnitIsOpen) {
+  struct Case {
+    const char* name;
+    std::vector<int> item;  // keys in the menu; none: the second call is made in the menu
+    std::wstring title;     // the dialog the second call is made in
+    std::vector<std::pair<std::wstring, int>> closing;  // after it: titles and the button pressed
+    bool front;             // a dialog to bring to the front
+    uint32_t result;
+  };
+  const Case cases[] = {
+      {"popup menu", {}, L"", {}, false, 0},
+      {"configuration dialog", kConfigItem, L"コンフィグ", {{L"コンフィグ", IDCANCEL}}, true, 1},
+      {"input editor", kConfigItem, L"入力(←)", {{L"入力(←)", IDC_ENTRY_CANCEL}, {L"コンフィグ", IDCANCEL}}, true, 1},
+      {"save dialog", kSaveItem, L"", {{L"", IDCANCEL}}, true, 1},
+  };
+  TempFolder folder;
+  TarnLibrary library;
+  std::wstring dll;
+  Install(folder, library, &dll);
+  if (HasFatalFailure()) return;
+  TarnUnit unit(library.CreateTarnDll(0));
+  ASSERT_NE(unit.Pointer(), nullptr);
+  HWND owner = window.Handle();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    window.KeepForeground();
+    bool nested = false, called = false;
+    uint32_t second = 99;
+    HWND front = nullptr, shown = nullptr;
+    // The second call: a menu it opened would come to the step below while `nested`
+    // holds, be refused, and be closed by the driver as unexpected.
+    auto callAgain = [&](HWND open) {
+      if (nested) return false;
+      shown = open;
+      SetForegroundWindow(owner);
+      nested = true;
+      second = unit.Call(SLOT_SHOW_MENU, 0, Arg(&owner));
+      nested = false;
+      front = GetForegroundWindow();
+      called = true;
+      return true;
+    };
+    DialogDriver driver;
+    if (c.item.empty()) {
+      driver.Then([&](HWND menu, const SeenDialog& seen) { return seen.menu && callAgain(menu); });
+      driver.ThenOnSame([](HWND, const SeenDialog&) {
+        SendKeys({VK_ESCAPE, -VK_ESCAPE});
+        return true;
+      });
+    } else {
+      driver.Then(MenuItem(c.item));
+      if (c.title == L"入力(←)")
+        driver.Then([](HWND dialog, const SeenDialog& seen) {
+          return seen.title == L"コンフィグ" &&
+                 PostMessageW(GetDlgItem(dialog, IDC_ROW_LABEL), WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+        });
+      driver.Then([&](HWND dialog, const SeenDialog& seen) {
+        return (c.title.empty() ? seen.fileDialog : seen.title == c.title) && callAgain(dialog);
+      });
+      for (size_t i = 0; i < c.closing.size(); ++i) {
+        std::pair<std::wstring, int> step = c.closing[i];
+        auto close = [step](HWND dialog, const SeenDialog& seen) {
+          return (step.first.empty() ? seen.fileDialog : seen.title == step.first) && Press(dialog, step.second);
+        };
+        if (i == 0)
+          driver.ThenOnSame(close);
+        else
+          driver.Then(close);
+      }
+    }
+    EXPECT_EQ(unit.Call(SLOT_SHOW_MENU, 0, Arg(&owner)), c.result);
+    EXPECT_TRUE(called);
+    EXPECT_EQ(second, 0u);
+    EXPECT_TRUE(driver.Done());
+    EXPECT_EQ(driver.Unexpected(), 0) << "the second call opened a menu";
+    if (c.front) EXPECT_EQ(front, shown) << "the open dialog was not brought to the front";
+  }
+  // The first menu done, the next call opens one again.
+  DialogDriver driver;
+  driver.Then([](HWND, const SeenDialog& seen) {
+    if (!seen.menu) return false;
+    SendKeys({VK_ESCAPE, -VK_ESCAPE});
+    return true;
+  });
+  EXPECT_EQ(unit.Call(SLOT_SHOW_MENU, 0, Arg(&owner)), 0u);
+  EXPECT_TRUE(driver.Done());
+  EXPECT_EQ(driver.Unexpected(), 0);
+  library.ReleaseTarnDll(unit.Pointer());
+}
+
 }  // namespace
