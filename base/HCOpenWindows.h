@@ -46,11 +46,10 @@ class HCOpenWindows {
   // The innermost dialog still showing to the front; 0 when none shows.
   BOOL BringToFront();
 
+ private:
   // The hook's view of a window being created or destroyed on this thread.
   void OnCreated(HWND window, HWND owner);
   void OnDestroyed(HWND window);
-
- private:
   bool Holds(HWND window) const;
   // Into and out of the list the hook looks through.
   void Register();

@@ -57,5 +57,5 @@ LRESULT HCEditKey::OnKeyUp(UINT, WPARAM wParam, LPARAM) {
 // What went down here and comes up after the focus has gone is not this field's.
 LRESULT HCEditKey::OnKillFocus(UINT message, WPARAM wParam, LPARAM lParam) {
   for (uint32_t& keys : downHere) keys = 0;
-  return CallPrevProc(message, wParam, lParam);
+  return HCEdit::WindowProc(hwnd, message, wParam, lParam);
 }
