@@ -56,9 +56,56 @@ std::map<std::wstring, Bytes> FolderFiles(const std::wstring& dir) {
   return files;
 }
 
+// A release pins the library: its copy stays loaded, and on disk, until the process
+// ends. The release cases keep their files in folders under one root, which each run
+// first clears of what the runs before it left.
+class PinnedFolder {
+ public:
+  explicit PinnedFolder(int index) {
+    CreateDirectoryW(Root().c_str(), nullptr);
+    dir_ = Root() + L"\\" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(index);
+    CreateDirectoryW(dir_.c_str(), nullptr);
+    for (const std::wstring& file : Entries(dir_, false)) DeleteFileW(file.c_str());
+  }
+  const std::wstring& Dir() const { return dir_; }
+  std::wstring Path(const std::wstring& name) const { return dir_ + L"\\" + name; }
+
+  static void ClearEarlierRuns() {
+    for (const std::wstring& dir : Entries(Root(), true)) {
+      for (const std::wstring& file : Entries(dir, false)) DeleteFileW(file.c_str());
+      RemoveDirectoryW(dir.c_str());
+    }
+  }
+
+ private:
+  static std::wstring Root() {
+    WCHAR temp[MAX_PATH + 1] = {};
+    DWORD n = GetTempPathW(MAX_PATH, temp);
+    std::wstring root(temp, n);
+    if (!root.empty() && root.back() == L'\\') root.pop_back();
+    return root + L"\\zvtest-pinned";
+  }
+  static std::vector<std::wstring> Entries(const std::wstring& dir, bool folders) {
+    std::vector<std::wstring> paths;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((dir + L"\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return paths;
+    do {
+      bool folder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+      std::wstring name = found.cFileName;
+      if (folder == folders && name != L"." && name != L"..") paths.push_back(dir + L"\\" + name);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return paths;
+  }
+
+  std::wstring dir_;
+};
+
 class HostedRelease : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    PinnedFolder::ClearEarlierRuns();
     if (!shared) {
       shared = new HostWindow;
       shared->Create(L"zorvelix release host");
@@ -75,7 +122,8 @@ class HostedRelease : public ::testing::Test {
   }
 
   // The library copied into `folder` beside a settings file whose button 0 types Q.
-  void Install(TempFolder& folder, TarnLibrary& library, std::wstring* dll) {
+  template <class Folder>
+  void Install(Folder& folder, TarnLibrary& library, std::wstring* dll) {
     *dll = folder.Path(L"zorvelix.dll");
     ASSERT_TRUE(CopyFileW((ProgramFolder() + L"zorvelix.dll").c_str(), dll->c_str(), FALSE));
     HCZorvelInfo info;
@@ -135,18 +183,18 @@ TEST_F(HostedRelease, AReleaseWhileTheMenuOrADialogIsOpen) {
   typedef std::function<bool()> Release;
   struct Case {
     const char* name;
-    std::function<void(DialogDriver&, const Release&, TempFolder&)> steps;
+    std::function<void(DialogDriver&, const Release&, PinnedFolder&)> steps;
     uint32_t result;
     bool upOnOpen;  // the configuration dialog lets go of held keys as it opens
   };
   const Case cases[] = {
       {"popup menu",
-       [](DialogDriver& d, const Release& release, TempFolder&) {
+       [](DialogDriver& d, const Release& release, PinnedFolder&) {
          d.Then([release](HWND, const SeenDialog& seen) { return seen.menu && release(); });
        },
        0, false},
       {"configuration dialog",
-       [](DialogDriver& d, const Release& release, TempFolder&) {
+       [](DialogDriver& d, const Release& release, PinnedFolder&) {
          d.Then(MenuItem(kConfigItem));
          d.Then([release](HWND dialog, const SeenDialog& seen) {
            if (seen.title != L"コンフィグ") return false;
@@ -158,7 +206,7 @@ TEST_F(HostedRelease, AReleaseWhileTheMenuOrADialogIsOpen) {
       // A request from the controller still queued as the release comes, dispatched by
       // a loop of the host's own: no editor opens for the released unit.
       {"configuration dialog with a request queued",
-       [](DialogDriver& d, const Release& release, TempFolder&) {
+       [](DialogDriver& d, const Release& release, PinnedFolder&) {
          d.Then(MenuItem(kConfigItem));
          d.Then([release](HWND dialog, const SeenDialog& seen) {
            if (seen.title != L"コンフィグ") return false;
@@ -171,7 +219,7 @@ TEST_F(HostedRelease, AReleaseWhileTheMenuOrADialogIsOpen) {
        },
        1, true},
       {"input editor",
-       [](DialogDriver& d, const Release& release, TempFolder&) {
+       [](DialogDriver& d, const Release& release, PinnedFolder&) {
          d.Then(MenuItem(kConfigItem));
          d.Then([](HWND dialog, const SeenDialog& seen) {
            return seen.title == L"コンフィグ" &&
@@ -185,7 +233,7 @@ TEST_F(HostedRelease, AReleaseWhileTheMenuOrADialogIsOpen) {
        },
        1, true},
       {"save dialog",
-       [](DialogDriver& d, const Release& release, TempFolder&) {
+       [](DialogDriver& d, const Release& release, PinnedFolder&) {
          d.Then(MenuItem(kSaveItem));
          d.Then([release](HWND, const SeenDialog& seen) { return seen.fileDialog && release(); });
        },
@@ -193,7 +241,7 @@ TEST_F(HostedRelease, AReleaseWhileTheMenuOrADialogIsOpen) {
       // The save was confirmed over an existing file; the release comes in the prompt
       // that asks whether to replace it.
       {"overwrite prompt",
-       [](DialogDriver& d, const Release& release, TempFolder& folder) {
+       [](DialogDriver& d, const Release& release, PinnedFolder& folder) {
          std::wstring existing = folder.Path(L"existing.cfg");
          WriteBytes(existing, Bytes(1064, 0x5A));
          d.Then(MenuItem(kSaveItem));
@@ -202,13 +250,13 @@ TEST_F(HostedRelease, AReleaseWhileTheMenuOrADialogIsOpen) {
        },
        1, false},
       {"load dialog",
-       [](DialogDriver& d, const Release& release, TempFolder&) {
+       [](DialogDriver& d, const Release& release, PinnedFolder&) {
          d.Then(MenuItem(kLoadItem));
          d.Then([release](HWND, const SeenDialog& seen) { return seen.fileDialog && release(); });
        },
        1, false},
       {"result box",
-       [](DialogDriver& d, const Release& release, TempFolder& folder) {
+       [](DialogDriver& d, const Release& release, PinnedFolder& folder) {
          std::wstring saved = folder.Path(L"saved.cfg");
          d.Then(MenuItem(kSaveItem));
          d.ThenChooseFile(saved);
@@ -218,9 +266,10 @@ TEST_F(HostedRelease, AReleaseWhileTheMenuOrADialogIsOpen) {
        },
        1, false},
   };
+  int index = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TempFolder folder;
+    PinnedFolder folder(++index);
     TarnLibrary library;
     std::wstring dll;
     Install(folder, library, &dll);
