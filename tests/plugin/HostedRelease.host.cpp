@@ -42,17 +42,25 @@ bool CameUpSince(size_t from, DWORD key) {
   return false;
 }
 
+// The files (or the folders) in a folder, by full path.
+std::vector<std::wstring> Entries(const std::wstring& dir, bool folders) {
+  std::vector<std::wstring> paths;
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((dir + L"\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return paths;
+  do {
+    bool folder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    std::wstring name = found.cFileName;
+    if (folder == folders && name != L"." && name != L"..") paths.push_back(dir + L"\\" + name);
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return paths;
+}
+
 // Every file of a folder with its bytes.
 std::map<std::wstring, Bytes> FolderFiles(const std::wstring& dir) {
   std::map<std::wstring, Bytes> files;
-  WIN32_FIND_DATAW found;
-  HANDLE search = FindFirstFileW((dir + L"\\*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return files;
-  do {
-    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-    ReadBytes(dir + L"\\" + found.cFileName, &files[found.cFileName]);
-  } while (FindNextFileW(search, &found));
-  FindClose(search);
+  for (const std::wstring& path : Entries(dir, false)) ReadBytes(path, &files[path]);
   return files;
 }
 
@@ -85,20 +93,6 @@ class PinnedFolder {
     if (!root.empty() && root.back() == L'\\') root.pop_back();
     return root + L"\\zvtest-pinned";
   }
-  static std::vector<std::wstring> Entries(const std::wstring& dir, bool folders) {
-    std::vector<std::wstring> paths;
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW((dir + L"\\*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return paths;
-    do {
-      bool folder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-      std::wstring name = found.cFileName;
-      if (folder == folders && name != L"." && name != L"..") paths.push_back(dir + L"\\" + name);
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
-    return paths;
-  }
-
   std::wstring dir_;
 };
 
