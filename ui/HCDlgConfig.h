@@ -5,6 +5,7 @@
 #pragma once
 #include <windows.h>
 
+#include "base/HCOpenWindows.h"
 #include "input/HCJoystick.h"
 #include "mapping/HCZorvelInfo.h"
 #include "ui/HCStaticName.h"
@@ -18,7 +19,10 @@ class HCDlgConfig : public HCWndChain<HCDlgConfig, HCDialog>, public HIEditSink 
  public:
   static const MsgEntry messageTable[];
 
-  HCDlgConfig(HCZorvelInfo* info, HCJoystick* joystick) : info(info), joystick(joystick), editing(0) {}
+  // `unitWindows`, when given, says whether the unit was released while the dialog was
+  // open: from then on the dialog stores nothing and opens no editor.
+  HCDlgConfig(HCZorvelInfo* info, HCJoystick* joystick, const HCOpenWindows* unitWindows = nullptr)
+      : info(info), joystick(joystick), editing(0), unitWindows(unitWindows) {}
   // An object that goes while its dialog still runs gets no WM_DESTROY: the joystick
   // must not go on asking it for editors.
   ~HCDlgConfig() override;
@@ -49,8 +53,10 @@ class HCDlgConfig : public HCWndChain<HCDlgConfig, HCDialog>, public HIEditSink 
   HCEdit actions[kInputCount];
   HCEdit modes[kInputCount];
   HCButton rapids[kInputCount];
+  const HCOpenWindows* unitWindows;
 
  private:
+  bool UnitReleased() const { return unitWindows && unitWindows->Closed(); }
   void ShowRow(const MappingEntry& entry, int row);
   LRESULT OnEditEntry(UINT message, WPARAM wParam, LPARAM lParam);
 };

@@ -23,6 +23,28 @@ void FillList(HCComboBox& list, const WCHAR* const* texts, int count, int32_t se
   list.SetCurSel(selected);
 }
 
+// Whether `control` stays enabled: one of `fields` as `enable` says, any other control.
+bool Stays(HWND control, HCWnd* const* fields, const bool* enable, int count) {
+  for (int i = 0; i < count; ++i)
+    if (fields[i]->hwnd == control) return enable[i];
+  return true;
+}
+
+// The focus goes on from `from`, which is about to be disabled, to the next control
+// that takes it and stays enabled; to `fallback` (never disabled) when there is none.
+void MoveFocusOn(HCDialog& dialog, HWND from, HWND fallback, HCWnd* const* fields, const bool* enable, int count) {
+  HWND next = from;
+  for (int step = 0; step < 32; ++step) {
+    next = GetNextDlgTabItem(dialog.hwnd, next, FALSE);
+    if (!next || next == from) break;
+    if (Stays(next, fields, enable, count)) {
+      fallback = next;
+      break;
+    }
+  }
+  dialog.GotoDlgCtrl(fallback);
+}
+
 }  // namespace
 
 int HCDlgData::TemplateId() { return IDD_ENTRY; }
@@ -54,22 +76,32 @@ void HCDlgData::OnInitDialog() {
 
 void HCDlgData::UpdateEnabled() {
   int type = typeList.GetCurSel();
+  int mode = modeList.GetCurSel();
+  bool used = type != ACT_NONE;
   HCWnd* const fields[] = {&keyField,   &moveField,    &xField,   &yField,       &modeList,
                            &pressField, &releaseField, &rapidBox, &intervalField};
-  for (HCWnd* field : fields) field->Enable(false);
-  if (type == ACT_NONE) return;
-  if (type == ACT_KEY) keyField.Enable(true);
-  if (type >= ACT_CURSOR_LEFT && type <= ACT_SPEED_DOWN) moveField.Enable(true);
-  if (type == ACT_CURSOR_POS) {
-    xField.Enable(true);
-    yField.Enable(true);
+  const bool enable[] = {
+      used && type == ACT_KEY,
+      used && type >= ACT_CURSOR_LEFT && type <= ACT_SPEED_DOWN,
+      used && type == ACT_CURSOR_POS,
+      used && type == ACT_CURSOR_POS,
+      used,
+      used && mode != MODE_NONE && mode != CB_ERR,
+      used && mode == MODE_AUTOREPEAT,
+      used,
+      used && rapidBox.IsChecked(),
+  };
+  const int count = sizeof enable / sizeof enable[0];
+  // Only a field whose state changes is touched: disabling the focused list or box
+  // would take the focus away from the keyboard, and close an open drop-down list.
+  HWND focus = GetFocus();
+  for (int i = 0; i < count; ++i)
+    if (enable[i] && !IsWindowEnabled(fields[i]->hwnd)) fields[i]->Enable(true);
+  for (int i = 0; i < count; ++i) {
+    if (enable[i] || !IsWindowEnabled(fields[i]->hwnd)) continue;
+    if (fields[i]->hwnd == focus) MoveFocusOn(*this, focus, typeList.hwnd, fields, enable, count);
+    fields[i]->Enable(false);
   }
-  modeList.Enable(true);
-  int mode = modeList.GetCurSel();
-  if (mode != MODE_NONE && mode != CB_ERR) pressField.Enable(true);
-  if (mode == MODE_AUTOREPEAT) releaseField.Enable(true);
-  rapidBox.Enable(true);
-  if (rapidBox.IsChecked()) intervalField.Enable(true);
 }
 
 LRESULT HCDlgData::OnChanged(UINT, UINT, HWND) {

@@ -20,6 +20,9 @@ class HCDialog : public HCWndChain<HCDialog, HCWnd> {
   // Non-zero ends the dialog with IDCANCEL.
   virtual int OnCancel() { return 1; }
 
+  // Moves the focus to `control` as Tab does, the default button following it.
+  void GotoDlgCtrl(HWND control) { SendMessageW(hwnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE); }
+
   // Runs the dialog and gives its end result; 2 (IDCANCEL) without opening anything
   // for a bound object, a null instance or no template.
   INT_PTR DoModal(HINSTANCE instance, HWND owner);
