@@ -283,4 +283,19 @@ TEST_F(ConfigDialog, OkWithAnotherControllerMovesToIt) {
   EXPECT_EQ(Sent(), One(KeyDown(kKeyA, kScanA)));
 }
 
+// A dialog object that goes while still bound gets no WM_DESTROY of its own: it hands
+// dispatch back as it goes, so no pass asks a dialog that is gone.
+TEST_F(ConfigDialog, AnObjectThatGoesWhileBoundHandsDispatchBack) {
+  HWND window = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  {
+    HCDlgConfig dialog(&info, &joystick);
+    ASSERT_EQ(dialog.Attach(window), 1);
+    joystick.SetDispatchConfiguring(&dialog);
+  }
+  EXPECT_EQ(joystick.configDialog, nullptr);
+  EXPECT_TRUE(joystick.dispatch == &HCJoystick::DispatchNormal);
+  EXPECT_FALSE(IsWindow(window));
+}
+
 }  // namespace
