@@ -79,6 +79,7 @@ LRESULT CALLBACK TrayApp::Proc(HWND window, UINT message, WPARAM wParam, LPARAM 
   if (message == WM_NCCREATE) {
     const CREATESTRUCTW* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    static_cast<TrayApp*>(create->lpCreateParams)->window = window;
   }
   TrayApp* app = reinterpret_cast<TrayApp*>(GetWindowLongPtrW(window, GWLP_USERDATA));
   if (!app) return DefWindowProcW(window, message, wParam, lParam);

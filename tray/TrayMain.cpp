@@ -59,7 +59,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   HostFault fault = host.Open(library);
   if (fault != FAULT_NONE) return Fail(fault, library);
   TrayApp app(host, InstanceName(folded), LogonCommand(program, args.library.empty() ? std::wstring() : library));
-  if (!app.Create(instance)) return Fail(FAULT_NO_UNIT, library);
+  if (!app.Create(instance)) return Fail(FAULT_NO_WINDOW, library);
 
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {

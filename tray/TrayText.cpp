@@ -16,6 +16,7 @@ const FaultRow kFaultRows[] = {
     {FAULT_NOT_LOADABLE, L"プラグインとして読み込めません。壊れているか、32 ビットの zorvelix.dll ではありません。"},
     {FAULT_VERSION, L"このプラグインはインターフェース 1.0.0 に対応していません。"},
     {FAULT_NO_UNIT, L"プラグインのユニットを作成できません。"},
+    {FAULT_NO_WINDOW, L"プラグインを動かすウィンドウを作成できません。"},
     {FAULT_USAGE, L"使い方: zorvelix-host.exe [--exit] [zorvelix.dll のパス]"},
 };
 

@@ -37,6 +37,7 @@ enum HostFault {
   FAULT_NOT_LOADABLE, // the loader refused it, or it lacks the plug-in's functions
   FAULT_VERSION,      // it does not speak interface version 1.0.0
   FAULT_NO_UNIT,      // it gave no unit
+  FAULT_NO_WINDOW,    // the program's own window could not be made
   FAULT_USAGE,        // the command line made no sense
 };
 // The message box text: the file, then what went wrong.

@@ -63,6 +63,7 @@ TEST(TrayText, EachFaultNamesTheFileAndWhatWentWrong) {
       {FAULT_NOT_LOADABLE, L"読み込めません"},
       {FAULT_VERSION, L"1.0.0 に対応していません"},
       {FAULT_NO_UNIT, L"ユニットを作成できません"},
+      {FAULT_NO_WINDOW, L"ウィンドウを作成できません"},
   };
   const std::wstring path = L"C:\\pads\\zorvelix.dll";
   std::vector<std::wstring> seen;
