@@ -6,10 +6,11 @@
 
 namespace {
 
-const WCHAR kPause[] = L"一時停止";
-const WCHAR kResume[] = L"再開";
-const WCHAR kLogon[] = L"ログオン時に起動";
-const WCHAR kExit[] = L"終了";
+// Each item has its access key, as Japanese menus write it after the text.
+const WCHAR kPause[] = L"一時停止(&P)";
+const WCHAR kResume[] = L"再開(&R)";
+const WCHAR kLogon[] = L"ログオン時に起動(&L)";
+const WCHAR kExit[] = L"終了(&X)";
 const WCHAR kLogonFailed[] = L"ログオン時の起動を設定できませんでした。";
 const WCHAR kCaption[] = L"zorvelix-host";
 // The program's menu returns its choice; no WM_COMMAND travels.
@@ -134,11 +135,15 @@ void TrayApp::ShowUnitMenu() {
 
 void TrayApp::ShowOwnMenu() {
   if (ended) return;
+  HWND before = GetForegroundWindow();
   HMENU menu = BuildMenu();
   int command = TrackMenuAtCursor(menu, kMenuFlags, window, nullptr);
   // The shell's notification-area menus close properly only with a message after them.
   PostMessageW(window, WM_NULL, 0, 0);
   DestroyMenu(menu);
+  // The menu took the foreground; the window the user was in gets it back before the
+  // command runs, so the key-ups of a pause or an end reach it.
+  if (before && before != window && IsWindow(before)) SetForegroundWindow(before);
   if (command) Run(command);
 }
 

@@ -55,7 +55,18 @@ HMODULE RemoteModule(HANDLE process, const wchar_t* name) {
 
 }  // namespace
 
-std::wstring HostProgram() { return ProgramFolder() + L"zorvelix-host.exe"; }
+DWORD WaitPumping(HANDLE object, DWORD ms) {
+  DWORD start = GetTickCount();
+  for (;;) {
+    DWORD spent = GetTickCount() - start;
+    DWORD result = MsgWaitForMultipleObjects(1, &object, FALSE, spent >= ms ? 0 : ms - spent, QS_ALLINPUT);
+    if (result != WAIT_OBJECT_0 + 1) return result;
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+  }
+}
+
+std::wstring HostProgramPath() { return ProgramFolder() + L"zorvelix-host.exe"; }
 
 HostProcess::~HostProcess() {
   Kill();
@@ -63,7 +74,7 @@ HostProcess::~HostProcess() {
 }
 
 bool HostProcess::Launch(const std::vector<std::wstring>& args) {
-  std::wstring program = HostProgram();
+  std::wstring program = HostProgramPath();
   std::wstring command = L"\"" + program + L"\"";
   for (const std::wstring& arg : args) command += L" \"" + arg + L"\"";
   STARTUPINFOW startup = {};
@@ -78,7 +89,7 @@ bool HostProcess::Launch(const std::vector<std::wstring>& args) {
 }
 
 DWORD HostProcess::WaitExit(DWORD ms) {
-  if (!process || WaitForSingleObject(process, ms) != WAIT_OBJECT_0) return STILL_ACTIVE;
+  if (!process || WaitPumping(process, ms) != WAIT_OBJECT_0) return STILL_ACTIVE;
   DWORD code = STILL_ACTIVE;
   GetExitCodeProcess(process, &code);
   return code;
@@ -136,7 +147,7 @@ DWORD HostProcess::Pad(int op, int device, int a, int b) {
     HANDLE thread = CreateRemoteThread(process, nullptr, 0, reinterpret_cast<LPTHREAD_START_ROUTINE>(remoteScript),
                                        remote, 0, nullptr);
     if (thread) {
-      WaitForSingleObject(thread, 5000);
+      WaitPumping(thread, 5000);
       GetExitCodeThread(thread, &answer);
       CloseHandle(thread);
     }

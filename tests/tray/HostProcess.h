@@ -43,5 +43,9 @@ class HostProcess {
   void* remoteScript = nullptr;  // VjRemote in the process
 };
 
+// WaitForSingleObject that keeps this thread's messages and hooks answered meanwhile:
+// the test's low-level keyboard hook holds up every key sent while its thread is blocked.
+DWORD WaitPumping(HANDLE object, DWORD ms);
+
 // zorvelix-host.exe's full path, beside the test program.
-std::wstring HostProgram();
+std::wstring HostProgramPath();
