@@ -14,7 +14,7 @@
 class TrayApp {
  public:
   // The icon's clicks come as this message; lParam is the mouse message.
-  static const UINT kIconMessage = WM_APP + 1;
+  static constexpr UINT kIconMessage = WM_APP + 1;
   // The program's own menu.
   enum Command { CMD_PAUSE = 100, CMD_RESUME, CMD_LOGON, CMD_EXIT };
 
