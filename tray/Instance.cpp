@@ -5,7 +5,7 @@
 #include "base/HCHandle.h"
 #include "tray/TrayText.h"
 
-const WCHAR kHostWindowClass[] = L"ZorvelixHostWindow";
+const WCHAR kHostWindowClass[] = L"ZorvelixTrayWindow";
 
 namespace {
 
