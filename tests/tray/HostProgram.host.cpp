@@ -240,6 +240,7 @@ TEST_F(HostProgram, ExitItemLetsGoSavesAndEnds) {
   ChooseFromOwnMenu(p, hidden, kResumeKey);
   window.KeepForeground();
   HoldEnter(p);
+  ASSERT_TRUE(DeleteFileW(cfg.c_str()) || !Exists(cfg));  // the end must write it
   ChooseFromOwnMenu(p, hidden, kExitKey);
   ExpectEndedCleanly(p, false);
 }
@@ -251,6 +252,7 @@ TEST_F(HostProgram, ExitOptionEndsTheRunningInstanceWithAKeyHeld) {
   ChooseFromOwnMenu(p, hidden, kResumeKey);
   window.KeepForeground();
   HoldEnter(p);
+  ASSERT_TRUE(DeleteFileW(cfg.c_str()) || !Exists(cfg));
   LARGE_INTEGER start, end, frequency;
   QueryPerformanceFrequency(&frequency);
   QueryPerformanceCounter(&start);
@@ -345,6 +347,7 @@ TEST_F(HostProgram, SessionEndLetsGoSavesAndEnds) {
   ASSERT_TRUE(SendMessageTimeoutW(hidden, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL, kWaitMs, &answer));
   EXPECT_EQ(answer, static_cast<DWORD_PTR>(TRUE)) << "the session's end is never held up";
   EXPECT_EQ(SettingsSize(), kSettingsSize) << "saved as soon as the end is asked";
+  ASSERT_TRUE(DeleteFileW(cfg.c_str()));
   SendMessageTimeoutW(hidden, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_NORMAL, kWaitMs, &answer);
   ExpectEndedCleanly(p, true);
 }

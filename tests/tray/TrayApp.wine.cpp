@@ -43,6 +43,22 @@ std::string Utf8(const std::wstring& text) {
   return out;
 }
 
+// A file beside the test program.
+std::wstring Beside(const wchar_t* name) {
+  WCHAR self[MAX_PATH];
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring path(self);
+  return path.substr(0, path.find_last_of(L'\\') + 1) + name;
+}
+
+// Drops what the window's end posted, WM_QUIT among it, which a later test's modal
+// loop must not meet.
+void DropQueuedMessages() {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+  }
+}
+
 const WCHAR kRunningTip[] = L"ゾルベル 1.0.1a 動作中";
 const WCHAR kStoppedTip[] = L"ゾルベル 1.0.1a 停止中";
 const WCHAR kCommand[] = L"\"C:\\zorvelix\\zorvelix-host.exe\" \"C:\\pads\\zorvelix.dll\"";
@@ -62,11 +78,7 @@ class TrayAppTest : public ::testing::Test {
     RemoveLogonCommand();
     dll = folder.Path(L"zorvelix.dll");
     cfg = folder.Path(L"zorvelix.cfg");
-    WCHAR self[MAX_PATH];
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring built(self);
-    built = built.substr(0, built.find_last_of(L'\\') + 1) + L"zorvelix.dll";
-    ASSERT_TRUE(CopyFileW(built.c_str(), dll.c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW(Beside(L"zorvelix.dll").c_str(), dll.c_str(), FALSE));
     ASSERT_EQ(host.Open(dll), FAULT_NONE);
     module = GetModuleHandleW(dll.c_str());
     ASSERT_NE(module, nullptr);
@@ -79,10 +91,7 @@ class TrayAppTest : public ::testing::Test {
     delete app;
     host.Close();
     RemoveLogonCommand();
-    // The window's end posts WM_QUIT, which a later test's modal loop must not meet.
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    }
+    DropQueuedMessages();
   }
 
   // The icon as the program hands it to the shell, with this tooltip.
@@ -273,6 +282,58 @@ TEST_F(TrayAppTest, LeftClickOpensTheUnitsMenuAndItsDialog) {
   EXPECT_EQ(during[0].state, kGrayed);
   EXPECT_EQ(Menu()[0].state, 0u) << "offered again once the dialog is closed";
   EXPECT_FALSE(app->Ended());
+}
+
+// What the program calls when, on a plug-in that notes its calls: a pause stops and
+// saves, every end stops, saves and only then releases, a start answering 0 still
+// counts as started.
+TEST(TrayAppCalls, StopsAndSavesBeforeTheUnitIsReleased) {
+  notified.clear();
+  shellKnowsTheIcon = FALSE;
+  ImportHook notify("shell32.dll", "Shell_NotifyIconW", reinterpret_cast<void*>(&RecordNotify));
+  const std::wstring path = Beside(L"zvrecording.dll");
+  HMODULE recorder = LoadLibraryW(path.c_str());
+  ASSERT_NE(recorder, nullptr);
+  typedef const char*(__cdecl * TakeFn)();
+  TakeFn take = reinterpret_cast<TakeFn>(reinterpret_cast<void*>(GetProcAddress(recorder, "TakeRecordedCalls")));
+  ASSERT_NE(take, nullptr);
+  take();
+  {
+    PluginHost host;
+    ASSERT_EQ(host.Open(path), FAULT_NONE);
+    TrayApp app(host, L"zorvelix-host-calls", L"");
+    ASSERT_TRUE(app.Create(GetModuleHandleW(nullptr)));
+    EXPECT_STREQ(take(), "GetName GetInfo GetIcon Start(0)");
+    ASSERT_EQ(notified.size(), 1u);
+    EXPECT_EQ(Utf8(notified[0].tip), Utf8(L"記録 2.3.4b 動作中"));
+    EXPECT_EQ(notified[0].icon, LoadIconW(nullptr, IDI_APPLICATION));
+
+    HWND window = app.Window();
+    const struct {
+      const char* what;
+      UINT message;  // sent to the window; 0: the command below is run instead
+      WPARAM wParam;
+      LPARAM lParam;
+      int command;
+      const char* calls;
+    } steps[] = {
+        {"pause", 0, 0, 0, TrayApp::CMD_PAUSE, "Stop Save"},
+        {"resume", 0, 0, 0, TrayApp::CMD_RESUME, "Start(0)"},
+        {"left click", TrayApp::kIconMessage, 1, WM_LBUTTONUP, 0, "ShowMenu"},
+        {"session may end", WM_QUERYENDSESSION, 0, 0, 0, "Save"},
+        {"session goes on", WM_ENDSESSION, FALSE, 0, 0, ""},
+        {"exit", 0, 0, 0, TrayApp::CMD_EXIT, "Stop Save Release"},
+        {"after the end", 0, 0, 0, TrayApp::CMD_RESUME, ""},
+    };
+    for (const auto& step : steps) {
+      if (step.message) SendMessageW(window, step.message, step.wParam, step.lParam);
+      else app.Run(step.command);
+      EXPECT_STREQ(take(), step.calls) << step.what;
+    }
+  }
+  EXPECT_STREQ(take(), "");
+  FreeLibrary(recorder);
+  DropQueuedMessages();
 }
 
 }  // namespace
