@@ -75,8 +75,10 @@ class HostProgram : public ::testing::Test {
     *hidden = WaitHidden(dll);
     EXPECT_NE(*hidden, nullptr) << "exit code " << p.WaitExit(0);
     EXPECT_TRUE(p.AttachPad(kWaitMs));
+    // Plugged in after the start: the unit waits for a controller and takes it.
     device = static_cast<int>(p.Pad(VJR_ADD_DEVICE));
     EXPECT_EQ(device, 0);
+    EXPECT_TRUE(WaitPasses(p, 2)) << "the controller plugged in is not read";
     window.KeepForeground();
     return p;
   }
@@ -186,9 +188,6 @@ std::string Utf8(const std::wstring& text) {
 TEST_F(HostProgram, ControllerPressReachesTheForegroundWindow) {
   HWND hidden = nullptr;
   HostProcess& p = LaunchWithPad(&hidden);
-  ChooseFromOwnMenu(p, hidden, kPauseKey);
-  ChooseFromOwnMenu(p, hidden, kResumeKey);
-  window.KeepForeground();
   p.Pad(VJR_SET_BUTTON, device, 0, 1);
   EXPECT_TRUE(WaitMessage(WM_KEYDOWN, VK_RETURN)) << Received();
   p.Pad(VJR_SET_BUTTON, device, 0, 0);
@@ -198,13 +197,11 @@ TEST_F(HostProgram, ControllerPressReachesTheForegroundWindow) {
 TEST_F(HostProgram, PauseLetsGoOfAHeldKeyAndResumeTypesAgain) {
   HWND hidden = nullptr;
   HostProcess& p = LaunchWithPad(&hidden);
-  ChooseFromOwnMenu(p, hidden, kPauseKey);
-  ChooseFromOwnMenu(p, hidden, kResumeKey);
-  window.KeepForeground();
   HoldEnter(p);
   ChooseFromOwnMenu(p, hidden, kPauseKey);
   EXPECT_TRUE(WaitEnterUp());
-  EXPECT_EQ(SettingsSize(), kSettingsSize) << "what was edited is saved before the next start reads the file";
+  EXPECT_TRUE(window.WaitFor([&] { return SettingsSize() == kSettingsSize; }, kWaitMs))
+      << "what was edited is saved before the next start reads the file";
   p.Pad(VJR_SET_BUTTON, device, 0, 0);
   window.KeepForeground();
   p.Pad(VJR_SET_BUTTON, device, 0, 1);
@@ -236,9 +233,6 @@ TEST_F(HostProgram, LogonItemWritesAndRemovesItsRunValue) {
 TEST_F(HostProgram, ExitItemLetsGoSavesAndEnds) {
   HWND hidden = nullptr;
   HostProcess& p = LaunchWithPad(&hidden);
-  ChooseFromOwnMenu(p, hidden, kPauseKey);
-  ChooseFromOwnMenu(p, hidden, kResumeKey);
-  window.KeepForeground();
   HoldEnter(p);
   ASSERT_TRUE(DeleteFileW(cfg.c_str()) || !Exists(cfg));  // the end must write it
   ChooseFromOwnMenu(p, hidden, kExitKey);
@@ -248,9 +242,6 @@ TEST_F(HostProgram, ExitItemLetsGoSavesAndEnds) {
 TEST_F(HostProgram, ExitOptionEndsTheRunningInstanceWithAKeyHeld) {
   HWND hidden = nullptr;
   HostProcess& p = LaunchWithPad(&hidden);
-  ChooseFromOwnMenu(p, hidden, kPauseKey);
-  ChooseFromOwnMenu(p, hidden, kResumeKey);
-  window.KeepForeground();
   HoldEnter(p);
   ASSERT_TRUE(DeleteFileW(cfg.c_str()) || !Exists(cfg));
   LARGE_INTEGER start, end, frequency;
@@ -339,9 +330,6 @@ TEST_F(HostProgram, EachFaultIsReportedAndEndsWithExitCode1) {
 TEST_F(HostProgram, SessionEndLetsGoSavesAndEnds) {
   HWND hidden = nullptr;
   HostProcess& p = LaunchWithPad(&hidden);
-  ChooseFromOwnMenu(p, hidden, kPauseKey);
-  ChooseFromOwnMenu(p, hidden, kResumeKey);
-  window.KeepForeground();
   HoldEnter(p);
   DWORD_PTR answer = 0;
   ASSERT_TRUE(SendMessageTimeoutW(hidden, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL, kWaitMs, &answer));
