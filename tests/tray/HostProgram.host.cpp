@@ -177,14 +177,6 @@ const int kPauseKey = 'P', kResumeKey = 'R', kLogonKey = 'L', kExitKey = 'X';
 // The unit's menu: コンフィグ first.
 const int kConfigItem = 1;
 
-std::string Utf8(const std::wstring& text) {
-  std::string out(text.size() * 3 + 1, '\0');
-  int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), &out[0],
-                              static_cast<int>(out.size()), nullptr, nullptr);
-  out.resize(n > 0 ? n : 0);
-  return out;
-}
-
 TEST_F(HostProgram, ControllerPressReachesTheForegroundWindow) {
   HWND hidden = nullptr;
   HostProcess& p = LaunchWithPad(&hidden);

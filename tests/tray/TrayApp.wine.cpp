@@ -35,14 +35,6 @@ BOOL WINAPI RecordNotify(DWORD message, PNOTIFYICONDATAW data) {
   return message == NIM_ADD ? !shellKnowsTheIcon : TRUE;
 }
 
-std::string Utf8(const std::wstring& text) {
-  std::string out(text.size() * 3 + 1, '\0');
-  int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), &out[0],
-                              static_cast<int>(out.size()), nullptr, nullptr);
-  out.resize(n > 0 ? n : 0);
-  return out;
-}
-
 // A file beside the test program.
 std::wstring Beside(const wchar_t* name) {
   WCHAR self[MAX_PATH];
