@@ -13,6 +13,7 @@
 #include "tray/LogonRun.h"
 #include "tray/PluginHost.h"
 #include "tray/TrayApp.h"
+#include "vjoy/VirtualControllers.h"
 
 namespace {
 
@@ -65,6 +66,8 @@ const UINT kChecked = 1, kGrayed = 2;
 class TrayAppTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // No controller: one an earlier test left plugged in would type into the menus.
+    VjReset();
     notified.clear();
     shellKnowsTheIcon = FALSE;
     RemoveLogonCommand();
