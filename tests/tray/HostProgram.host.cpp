@@ -192,6 +192,8 @@ TEST_F(HostProgram, PauseLetsGoOfAHeldKeyAndResumeTypesAgain) {
   HoldEnter(p);
   ChooseFromOwnMenu(p, hidden, kPauseKey);
   EXPECT_TRUE(WaitEnterUp());
+  EXPECT_TRUE(window.WaitFor([&] { return GetForegroundWindow() == window.Handle(); }, kWaitMs))
+      << "the window the user was in has not got the foreground back";
   EXPECT_TRUE(window.WaitFor([&] { return SettingsSize() == kSettingsSize; }, kWaitMs))
       << "what was edited is saved before the next start reads the file";
   p.Pad(VJR_SET_BUTTON, device, 0, 0);
