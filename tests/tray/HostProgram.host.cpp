@@ -24,6 +24,7 @@
 namespace {
 
 const DWORD kWaitMs = 5000;  // generous: each of these takes well under a second
+const ULONG_PTR kTestKeys = 0x5A56;  // the extra information on the keys the test types itself
 const size_t kSettingsSize = 1064;
 
 class HostProgram : public ::testing::Test {
@@ -90,11 +91,24 @@ class HostProgram : public ::testing::Test {
     SendKeys({key, -key});
     WaitMenuClosed(p);
   }
-  // The unit's menu, opened by a left click, and its item `downs` steps down.
+  // The unit's menu, opened by a left click, and its item `downs` steps down, chosen
+  // with keys the Enter hook knows for the test's own.
   void ChooseFromUnitMenu(HostProcess& p, HWND hidden, int downs) {
     OpenMenu(p, hidden, WM_LBUTTONUP);
-    for (int i = 0; i < downs; ++i) SendKeys({VK_DOWN, -VK_DOWN});
-    SendKeys({VK_RETURN, -VK_RETURN});
+    std::vector<INPUT> keys;
+    for (int i = 0; i <= downs; ++i) {
+      WORD vk = i < downs ? VK_DOWN : VK_RETURN;
+      for (DWORD up : {0ul, static_cast<unsigned long>(KEYEVENTF_KEYUP)}) {
+        INPUT key = {};
+        key.type = INPUT_KEYBOARD;
+        key.ki.wVk = vk;
+        key.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
+        key.ki.dwFlags = up;
+        key.ki.dwExtraInfo = kTestKeys;
+        keys.push_back(key);
+      }
+    }
+    SendInput(static_cast<UINT>(keys.size()), keys.data(), sizeof(INPUT));
     WaitMenuClosed(p);
   }
   void OpenMenu(HostProcess& p, HWND hidden, UINT click) {
@@ -135,7 +149,8 @@ class HostProgram : public ::testing::Test {
   bool WaitEnterUp() { return window.WaitFor([] { return !enterDown; }, kWaitMs); }
   static LRESULT CALLBACK KeyboardHook(int code, WPARAM wParam, LPARAM lParam) {
     const KBDLLHOOKSTRUCT* key = reinterpret_cast<const KBDLLHOOKSTRUCT*>(lParam);
-    if (code == HC_ACTION && key->vkCode == VK_RETURN) enterDown = (key->flags & LLKHF_UP) == 0;
+    if (code == HC_ACTION && key->vkCode == VK_RETURN && key->dwExtraInfo != kTestKeys)
+      enterDown = (key->flags & LLKHF_UP) == 0;
     return CallNextHookEx(nullptr, code, wParam, lParam);
   }
 
@@ -175,7 +190,7 @@ bool HostProgram::enterDown = false;
 // The access keys of the program's own menu.
 const int kPauseKey = 'P', kResumeKey = 'R', kLogonKey = 'L', kExitKey = 'X';
 // The unit's menu: コンフィグ first.
-const int kConfigItem = 1;
+const int kConfigItem = 1;  // presses of the down arrow: a popup opens with no item chosen
 
 TEST_F(HostProgram, ControllerPressReachesTheForegroundWindow) {
   HWND hidden = nullptr;
@@ -344,6 +359,25 @@ TEST_F(HostProgram, CancelledSessionEndKeepsItRunning) {
   window.PumpFor(100);
   EXPECT_TRUE(p.Alive());
   EXPECT_EQ(FindInstanceWindow(FoldedPath(dll)), hidden);
+}
+
+// The end of the session comes while the configuration dialog is open: the dialog is
+// ended, the held key let go, the settings written, and the program ends.
+TEST_F(HostProgram, SessionEndWhileTheConfigurationDialogIsOpenEndsCleanly) {
+  HWND hidden = nullptr;
+  HostProcess& p = LaunchWithPad(&hidden);
+  HoldEnter(p);
+  ChooseFromUnitMenu(p, hidden, kConfigItem);
+  HWND dialog = p.WaitWindow(L"#32770", L"コンフィグ", kWaitMs);
+  ASSERT_NE(dialog, nullptr) << "the configuration dialog did not open";
+  ASSERT_TRUE(DeleteFileW(cfg.c_str()) || !Exists(cfg));
+  DWORD_PTR answer = 0;
+  ASSERT_TRUE(SendMessageTimeoutW(hidden, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL, kWaitMs, &answer));
+  EXPECT_EQ(answer, static_cast<DWORD_PTR>(TRUE));
+  ASSERT_TRUE(DeleteFileW(cfg.c_str()));
+  SendMessageTimeoutW(hidden, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_NORMAL, kWaitMs, &answer);
+  ExpectEndedCleanly(p, false);
+  EXPECT_FALSE(IsWindow(dialog));
 }
 
 }  // namespace
