@@ -87,6 +87,7 @@ LRESULT CALLBACK TrayApp::Proc(HWND window, UINT message, WPARAM wParam, LPARAM 
   if (message == WM_NCDESTROY) {
     SetWindowLongPtrW(window, GWLP_USERDATA, 0);
     app->window = nullptr;
+    return DefWindowProcW(window, message, wParam, lParam);
   }
   return app->Handle(message, wParam, lParam);
 }
@@ -131,6 +132,7 @@ void TrayApp::ShowUnitMenu() {
   // An end asked for while the unit's menu or dialog was open finishes now, with
   // nothing of the library's left on the stack.
   if (ended) Finish();
+  else PostMessageW(window, WM_NULL, 0, 0);  // as after the program's own menu
 }
 
 void TrayApp::ShowOwnMenu() {
