@@ -336,6 +336,17 @@ TEST_F(HostProgram, EachFaultIsReportedAndEndsWithExitCode1) {
   }
 }
 
+TEST_F(HostProgram, CommandLineItDoesNotKnowIsReported) {
+  HostProcess& p = Launch({L"--quit", dll});
+  HWND box = p.WaitWindow(L"#32770", L"zorvelix-host", kWaitMs);
+  ASSERT_NE(box, nullptr) << "no message box, exit code " << p.WaitExit(0);
+  std::wstring shown;
+  for (const std::wstring& text : HostProcess::Statics(box)) shown += text;
+  EXPECT_EQ(Utf8(shown), Utf8(L"使い方: zorvelix-host.exe [--exit] [zorvelix.dll のパス]"));
+  ASSERT_TRUE(Press(box, IDOK));
+  EXPECT_EQ(p.WaitExit(kWaitMs), 1u);
+}
+
 TEST_F(HostProgram, SessionEndLetsGoSavesAndEnds) {
   HWND hidden = nullptr;
   HostProcess& p = LaunchWithPad(&hidden);
