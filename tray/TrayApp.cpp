@@ -124,10 +124,13 @@ void TrayApp::OnIcon(LPARAM mouse) {
 }
 
 void TrayApp::ShowUnitMenu() {
-  if (ended || inUnitMenu) return;
+  if (ended) return;
+  // A click while the unit's menu or dialog is open: the unit brings that one forward.
+  bool outer = !inUnitMenu;
   inUnitMenu = true;
   HWND owner = window;
   host.Unit()->ShowMenu(0, &owner);
+  if (!outer) return;
   inUnitMenu = false;
   // An end asked for while the unit's menu or dialog was open finishes now, with
   // nothing of the library's left on the stack.

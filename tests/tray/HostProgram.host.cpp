@@ -372,23 +372,31 @@ TEST_F(HostProgram, CancelledSessionEndKeepsItRunning) {
   EXPECT_EQ(FindInstanceWindow(FoldedPath(dll)), hidden);
 }
 
-// The end of the session comes while the configuration dialog is open: the dialog is
-// ended, the held key let go, the settings written, and the program ends.
-TEST_F(HostProgram, SessionEndWhileTheConfigurationDialogIsOpenEndsCleanly) {
-  HWND hidden = nullptr;
-  HostProcess& p = LaunchWithPad(&hidden);
-  HoldEnter(p);
-  ChooseFromUnitMenu(p, hidden, kConfigItem);
-  HWND dialog = p.WaitWindow(L"#32770", L"コンフィグ", kWaitMs);
-  ASSERT_NE(dialog, nullptr) << "the configuration dialog did not open";
-  ASSERT_TRUE(DeleteFileW(cfg.c_str()) || !Exists(cfg));
-  DWORD_PTR answer = 0;
-  ASSERT_TRUE(SendMessageTimeoutW(hidden, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL, kWaitMs, &answer));
-  EXPECT_EQ(answer, static_cast<DWORD_PTR>(TRUE));
-  ASSERT_TRUE(DeleteFileW(cfg.c_str()));
-  SendMessageTimeoutW(hidden, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_NORMAL, kWaitMs, &answer);
-  ExpectEndedCleanly(p, false);
-  EXPECT_FALSE(IsWindow(dialog));
+// The end of the session, or --exit, comes while the configuration dialog is open: the
+// dialog is ended, the held key let go, the settings written, and the program ends.
+TEST_F(HostProgram, EndWhileTheConfigurationDialogIsOpenIsClean) {
+  for (bool sessionEnd : {true, false}) {
+    SCOPED_TRACE(sessionEnd ? "session end" : "--exit");
+    HWND hidden = nullptr;
+    HostProcess& p = LaunchWithPad(&hidden);
+    HoldEnter(p);
+    ChooseFromUnitMenu(p, hidden, kConfigItem);
+    HWND dialog = p.WaitWindow(L"#32770", L"コンフィグ", kWaitMs);
+    ASSERT_NE(dialog, nullptr) << "the configuration dialog did not open";
+    ASSERT_TRUE(DeleteFileW(cfg.c_str()) || !Exists(cfg));
+    if (sessionEnd) {
+      DWORD_PTR answer = 0;
+      ASSERT_TRUE(
+          SendMessageTimeoutW(hidden, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL, kWaitMs, &answer));
+      EXPECT_EQ(answer, static_cast<DWORD_PTR>(TRUE));
+      ASSERT_TRUE(DeleteFileW(cfg.c_str()));
+      SendMessageTimeoutW(hidden, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_NORMAL, kWaitMs, &answer);
+    } else {
+      EXPECT_EQ(Launch({L"--exit", dll}).WaitExit(kWaitMs), 0u);
+    }
+    ExpectEndedCleanly(p, false);
+    EXPECT_FALSE(IsWindow(dialog));
+  }
 }
 
 }  // namespace
