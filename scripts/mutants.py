@@ -580,6 +580,11 @@ def main():
     for m in mutants:
         if m.key() in equivalents:
             m.status = "equivalent"
+    if not args.sample:
+        # An entry whose line has changed since it was judged says so, to be judged again.
+        made = {m.key() for m in mutants}
+        for key in sorted(k for k in equivalents if k[0] in files and k not in made):
+            print("mutants: %s lists a mutant no longer made: %s: %s" % (os.path.basename(EQUIVALENTS), key[0], key[2]))
     if args.native_only:
         for m in mutants:
             if m.lane == "wine" and not m.status:
