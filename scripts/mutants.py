@@ -677,6 +677,10 @@ def try_mutant(worker, m, shards, timeouts):
             m.status = "unbuilt"
             return
         verdict = worker.tests(lane, shards, timeouts)
+        if verdict != "survived" and lane != "native":
+            # The slower lanes have tests a loaded machine can upset now and then: a
+            # failure there counts once it happens again.
+            verdict = worker.tests(lane, shards, timeouts)
         if verdict != "survived":
             m.status, m.by, m.hang = "killed", lane, verdict == "hang"
             return
