@@ -74,3 +74,10 @@ std::string Hex(const Bytes& bytes, size_t limit) {
   if (bytes.size() > limit) out += "...";
   return out;
 }
+
+std::wstring BesideTests(const wchar_t* name) {
+  WCHAR exe[MAX_PATH];
+  DWORD n = GetModuleFileNameW(nullptr, exe, MAX_PATH);
+  std::wstring dir(exe, n);
+  return dir.substr(0, dir.find_last_of(L'\\') + 1) + name;
+}
