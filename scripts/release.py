@@ -301,6 +301,10 @@ def check(build):
     with zipfile.ZipFile(path) as z:
         require(z.namelist() == ENTRIES, "entries %r, not %r" % (z.namelist(), ENTRIES))
         require(z.testzip() is None, "a damaged entry")
+        date = source_date()
+        for info in z.infolist():
+            require(info.date_time == date, "%s dated %r, not the last commit's %r" % (info.filename, info.date_time, date))
+            require(info.external_attr == 0o100644 << 16, "%s: attributes %#x" % (info.filename, info.external_attr))
         z.extractall(folder)
     sums = subprocess.run(["sha256sum", "--strict", "-c", SUMS], cwd=folder, capture_output=True, text=True)
     require(sums.returncode == 0, "SHA256SUMS does not match:\n" + sums.stdout + sums.stderr)
