@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cwctype>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,10 @@ struct Shipped {
   DWORD fileType;
 };
 const Shipped kShipped[] = {{L"zorvelix.dll", VFT_DLL}};
+
+void PrintTo(const Shipped& file, std::ostream* out) {
+  for (const wchar_t* c = file.name; *c; ++c) *out << static_cast<char>(*c);
+}
 
 class VersionInfo : public ::testing::TestWithParam<Shipped> {
  protected:
