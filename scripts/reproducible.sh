@@ -27,6 +27,8 @@ for x in a.infolist():
     y = b.getinfo(x.filename) if x.filename in b.namelist() else None
     if y is None or a.read(x) != b.read(y) or x.date_time != y.date_time:
         print("differs:", x.filename)
+if a.comment != b.comment or [x.filename for x in a.infolist()] != [y.filename for y in b.infolist()]:
+    print("differs: the zip's own fields or its list of entries")
 PY
   exit 1
 fi
