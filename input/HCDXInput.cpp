@@ -10,6 +10,22 @@ int32_t AxisMidpoint(int32_t a, int32_t b) {
   return static_cast<int32_t>((static_cast<int64_t>(a) + b) / 2);
 }
 
+int IsChosenId(int32_t id, int32_t deviceIndex) { return id == kNoJoystickId ? deviceIndex == 0 : id == deviceIndex; }
+
+namespace {
+
+// One enumeration's search: the chosen device, else the first that could be created.
+struct DeviceSearch {
+  DeviceConnection* record;
+  int32_t deviceIndex;
+  int chosenOnly;
+  IDirectInputDevice8W* first;
+  DIDEVCAPS firstCaps;
+  int32_t firstId;
+};
+
+}  // namespace
+
 HCDXInput::HCDXInput()
     : pollStep(&HCDXInput::PollDevice),
       openWindow(nullptr),
@@ -17,7 +33,10 @@ HCDXInput::HCDXInput()
       readFailStart(0),
       acquireFailing(0),
       reconnectStamp(0),
-      reconnectDue(0),
+      lookDue(LOOK_NONE),
+      chosenId(0),
+      onChosen(0),
+      waitInput(nullptr),
       changeEvent(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {
   // COM belongs to the host's thread: only a CoInitialize that counted is undone.
   HRESULT hr = CoInitialize(nullptr);
@@ -27,62 +46,147 @@ HCDXInput::HCDXInput()
 
 HCDXInput::~HCDXInput() {
   DeviceConnection previous;
+  IDirectInput8W* waiting;
   {
     HCLockGuard guard(lock);
     previous = connection;
     ClearConnection(connection);
+    waiting = waitInput;
+    waitInput = nullptr;
   }
   ReleaseConnection(previous);
+  if (waiting) waiting->Release();
   if (comInitialized) CoUninitialize();
 }
 
 void HCDXInput::ClearConnection(DeviceConnection& record) { std::memset(&record, 0, sizeof record); }
 
 int HCDXInput::OpenController(HINSTANCE module, HWND window) {
+  int32_t deviceIndex;
   {
     HCLockGuard guard(lock);
     openWindow = window;  // the host's latest, even when this open fails
+    deviceIndex = chosenId;
   }
   PendingConnection local;
-  if (!CreateDirectInput(local.record, module) || !OpenDevice(local.record, window, changeEvent.Get())) return 0;
-  SwapIn(local);
-  return 1;
+  if (!CreateDirectInput(local.record, module)) return 0;
+  if (!OpenDevice(local.record, window, changeEvent.Get(), deviceIndex, 0)) {
+    // Nothing to open now: with no connection in use, the looks wait with this object.
+    IDirectInput8W* kept = local.record.directInput;
+    kept->AddRef();
+    {
+      HCLockGuard guard(lock);
+      if (!connection.directInput) {
+        IDirectInput8W* previous = waitInput;
+        waitInput = kept;
+        kept = previous;
+        reconnectStamp = timeGetTime();
+      }
+    }
+    if (kept) kept->Release();
+    return 0;
+  }
+  // The host's start lets go of what is held and ignores the inputs down itself.
+  return SwapIn(local, 0, LOOK_HOST);
 }
 
-int HCDXInput::ReconnectIfLost() {
-  // The pass decided it under the lock; a connected pass stops here.
-  if (!reconnectDue) return 0;
-  reconnectDue = 0;
+void HCDXInput::SetChosenId(int32_t deviceIndex) {
+  HCLockGuard guard(lock);
+  chosenId = deviceIndex;
+  onChosen = connection.directInput && IsChosenId(connection.joystickId, deviceIndex);
+}
+
+int HCDXInput::ChooseController(int32_t deviceIndex) {
   PendingConnection local;
   HWND window;
   {
     HCLockGuard guard(lock);
-    // A host's open may have swapped a working connection in since that pass.
-    if (!readFailing || !connection.directInput) return 0;
-    reconnectStamp = timeGetTime();
-    // The lost connection's DirectInput object enumerates anew, so this thread needs
-    // no COM of its own; the new connection holds its own reference.
-    local.record.directInput = connection.directInput;
-    local.record.directInput->AddRef();
+    if (deviceIndex == chosenId) return 0;
+    SetChosenId(deviceIndex);
+    // Not connected: the next open or look chooses by it. On it already: nothing to do.
+    if (!connection.directInput || onChosen) return 0;
+    reconnectStamp = timeGetTime();  // this is the look; the next comes a second later
+    local.record.directInput = LookInput();
     window = openWindow;
   }
-  if (!OpenDevice(local.record, window, changeEvent.Get())) return 0;
-  SwapIn(local);
-  return 1;
+  if (!OpenDevice(local.record, window, changeEvent.Get(), deviceIndex, 1)) return 0;
+  return SwapIn(local, 1, LOOK_HOST);
 }
 
-void HCDXInput::SwapIn(PendingConnection& built) {
-  DeviceConnection previous;
+int HCDXInput::CanLook() {
+  HCLockGuard guard(lock);
+  return connection.directInput || waitInput;
+}
+
+int HCDXInput::LookIfDue() {
+  // The pass decided it under the lock; a pass on the chosen controller stops here.
+  int kind = lookDue;
+  if (!kind) return 0;
+  lookDue = LOOK_NONE;
+  PendingConnection local;
+  HWND window;
+  int32_t deviceIndex;
   {
     HCLockGuard guard(lock);
-    pollStep = &HCDXInput::PollDevice;
-    previous = connection;
-    connection = built.Detach();
-    readFailing = acquireFailing = 0;
-    OnConnectionReplaced();
+    // A host's open or choice may have changed the connection since that pass.
+    if (LookNeeded() != kind) return 0;
+    reconnectStamp = timeGetTime();
+    // The DirectInput object in use enumerates anew, so this thread needs no COM of its
+    // own; the new connection holds its own reference.
+    local.record.directInput = LookInput();
+    window = openWindow;
+    deviceIndex = chosenId;
   }
+  if (!local.record.directInput) return 0;
+  if (!OpenDevice(local.record, window, changeEvent.Get(), deviceIndex, kind == LOOK_CHOSEN)) return 0;
+  return SwapIn(local, 1, kind);
+}
+
+int HCDXInput::LookNeeded() const {
+  if (!connection.directInput) return waitInput ? LOOK_ANY : LOOK_NONE;
+  if (readFailing) return LOOK_ANY;
+  return onChosen ? LOOK_NONE : LOOK_CHOSEN;
+}
+
+IDirectInput8W* HCDXInput::LookInput() const {
+  IDirectInput8W* input = connection.directInput ? connection.directInput : waitInput;
+  if (input) input->AddRef();
+  return input;
+}
+
+int HCDXInput::SwapIn(PendingConnection& built, int moving, int expected) {
+  DeviceConnection previous;
+  ClearConnection(previous);
+  int swapped = GuardedExchange(built, previous, moving, expected);
   // No pass can reach the previous device any more.
   ReleaseConnection(previous);
+  return swapped;
+}
+
+int HCDXInput::GuardedExchange(PendingConnection& built, DeviceConnection& previous, int moving, int expected) {
+  HCLockGuard guard(lock);
+  return Exchange(built, previous, moving, expected);
+}
+
+int HCDXInput::Exchange(PendingConnection& built, DeviceConnection& previous, int moving, int expected) {
+  // Another look or open got there first: what was built goes with the previous one.
+  if (expected != LOOK_HOST && LookNeeded() != expected) {
+    previous = built.Detach();
+    return 0;
+  }
+  pollStep = &HCDXInput::PollDevice;
+  previous = connection;
+  // Only kept while no connection was open, so released with the nothing it replaces.
+  if (waitInput) {
+    previous.directInput = waitInput;
+    waitInput = nullptr;
+  }
+  connection = built.Detach();
+  readFailing = acquireFailing = 0;
+  onChosen = IsChosenId(connection.joystickId, chosenId);
+  reconnectStamp = timeGetTime();
+  OnConnectionReplaced(moving);
+  return 1;
 }
 
 int HCDXInput::CreateDirectInput(DeviceConnection& record, HINSTANCE module) {
@@ -92,9 +196,23 @@ int HCDXInput::CreateDirectInput(DeviceConnection& record, HINSTANCE module) {
   return record.directInput->Initialize(module, 0x0800) >= 0;
 }
 
-int HCDXInput::OpenDevice(DeviceConnection& record, HWND window, HANDLE changeEvent) {
-  if (record.directInput->EnumDevices(DI8DEVCLASS_GAMECTRL, EnumDeviceProc, &record, DIEDFL_ATTACHEDONLY) != DI_OK)
-    return 0;
+int HCDXInput::OpenDevice(DeviceConnection& record, HWND window, HANDLE changeEvent, int32_t deviceIndex,
+                          int chosenOnly) {
+  DeviceSearch search;
+  std::memset(&search, 0, sizeof search);
+  search.record = &record;
+  search.deviceIndex = deviceIndex;
+  search.chosenOnly = chosenOnly;
+  HRESULT listed =
+      record.directInput->EnumDevices(DI8DEVCLASS_GAMECTRL, EnumDeviceProc, &search, DIEDFL_ATTACHEDONLY);
+  HCComPtr<IDirectInputDevice8W> first;  // the fallback, released unless taken
+  *first.Out() = search.first;
+  if (listed != DI_OK) return 0;
+  if (!record.device && first.Get()) {
+    record.device = first.Detach();
+    record.caps = search.firstCaps;
+    record.joystickId = search.firstId;
+  }
   if (!record.device) return 0;
   if (record.device->SetDataFormat(&c_dfDIJoystick) != DI_OK) return 0;
   if (record.device->EnumObjects(EnumAxisProc, &record, DIDFT_AXIS) != DI_OK) return 0;
@@ -105,8 +223,23 @@ int HCDXInput::OpenDevice(DeviceConnection& record, HWND window, HANDLE changeEv
   return record.device->Acquire() == DI_OK;  // S_FALSE too fails
 }
 
+int32_t HCDXInput::ReadJoystickId(IDirectInputDevice8W* device) {
+  DIPROPDWORD id;
+  std::memset(&id, 0, sizeof id);
+  id.diph.dwSize = sizeof id;
+  id.diph.dwHeaderSize = sizeof id.diph;
+  id.diph.dwObj = 0;
+  id.diph.dwHow = DIPH_DEVICE;
+  if (device->GetProperty(DIPROP_JOYSTICKID, &id.diph) != DI_OK) return kNoJoystickId;
+  // WinMM numbers joysticks 0 to 15; anything else names no entry of the list.
+  return id.dwData < 0x7FFFFFFF ? static_cast<int32_t>(id.dwData) : kNoJoystickId;
+}
+
+// The chosen device ends the enumeration; the first one that could be created waits
+// in `first` in case the chosen one is not attached.
 BOOL CALLBACK HCDXInput::EnumDeviceProc(LPCDIDEVICEINSTANCEW instance, LPVOID ref) {
-  DeviceConnection& record = *static_cast<DeviceConnection*>(ref);
+  DeviceSearch& search = *static_cast<DeviceSearch*>(ref);
+  DeviceConnection& record = *search.record;
   HCComPtr<IDirectInputDevice8W> device;
   if (record.directInput->CreateDevice(instance->guidInstance, device.Out(), nullptr) != DI_OK || !device.Get())
     return DIENUM_CONTINUE;
@@ -114,9 +247,19 @@ BOOL CALLBACK HCDXInput::EnumDeviceProc(LPCDIDEVICEINSTANCEW instance, LPVOID re
   std::memset(&caps, 0, sizeof caps);
   caps.dwSize = sizeof caps;
   if (device->GetCapabilities(&caps) != DI_OK) return DIENUM_CONTINUE;
-  record.device = device.Detach();
-  record.caps = caps;
-  return DIENUM_STOP;
+  int32_t id = ReadJoystickId(device.Get());
+  if (IsChosenId(id, search.deviceIndex)) {
+    record.device = device.Detach();
+    record.caps = caps;
+    record.joystickId = id;
+    return DIENUM_STOP;
+  }
+  if (!search.chosenOnly && !search.first) {
+    search.first = device.Detach();
+    search.firstCaps = caps;
+    search.firstId = id;
+  }
+  return DIENUM_CONTINUE;
 }
 
 BOOL CALLBACK HCDXInput::EnumAxisProc(LPCDIDEVICEOBJECTINSTANCEW object, LPVOID ref) {
@@ -149,9 +292,15 @@ void HCDXInput::ReleaseConnection(DeviceConnection& record) {
 }
 
 int HCDXInput::ReadState(DIJOYSTATE* state) {
-  if (!connection.directInput) return 0;
+  if (!connection.directInput) {
+    // Waiting for a controller: a look once a second.
+    if (waitInput && timeGetTime() - reconnectStamp >= kReconnectMs) lookDue = LOOK_ANY;
+    return 0;
+  }
   if ((this->*pollStep)() && connection.device->GetDeviceState(sizeof(DIJOYSTATE), state) == DI_OK) {
     readFailing = 0;
+    // On a fallback: a look for the chosen one once a second.
+    if (!onChosen && timeGetTime() - reconnectStamp >= kReconnectMs) lookDue = LOOK_CHOSEN;
     return 1;
   }
   // Whichever read failed: an input loss takes the acquisition with it, and a device that
@@ -162,7 +311,7 @@ int HCDXInput::ReadState(DIJOYSTATE* state) {
     readFailing = 1;
     readFailStart = reconnectStamp = now;
   }
-  reconnectDue = acquireFailing && now - readFailStart >= kLostMs && now - reconnectStamp >= kReconnectMs;
+  if (acquireFailing && now - readFailStart >= kLostMs && now - reconnectStamp >= kReconnectMs) lookDue = LOOK_ANY;
   return 0;
 }
 

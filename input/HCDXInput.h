@@ -1,6 +1,14 @@
-// A DirectInput 8 connection to one game controller: the first attached one that
-// can be created, in the standard joystick format, acquired for non-exclusive
-// background use.
+// A DirectInput 8 connection to one game controller, in the standard joystick format,
+// acquired for non-exclusive background use: the chosen one, the attached controller
+// whose joystick id (DIPROP_JOYSTICKID, the id WinMM and the device list number it by)
+// is the table's deviceIndex; where none has it, the first attached one, a fallback.
+//
+// Looks. While the connection is lost, while on a fallback, and while no controller
+// could be opened at all (waiting), the polling thread looks for a controller about
+// once every kReconnectMs, and at no other time: a lost or waiting connection takes the
+// chosen one or else the first, a fallback only the chosen one. The pass decides under
+// the engine lock whether a look is due; the look builds the connection outside it and
+// swaps it in under it.
 #pragma once
 #include <windows.h>
 #include <objbase.h>
@@ -20,7 +28,15 @@ struct DeviceConnection {
   int32_t axisMin;
   int32_t axisMax;
   int32_t axisCentre;
+  int32_t joystickId;  // the device's DIPROP_JOYSTICKID, or kNoJoystickId where the platform does not tell
 };
+
+const int32_t kNoJoystickId = -1;
+
+// Whether a device of joystick id `id` is the one `deviceIndex` chooses. A device whose
+// id the platform does not tell is the choice of deviceIndex 0, as the first controller
+// always was.
+int IsChosenId(int32_t id, int32_t deviceIndex);
 
 // (a + b) / 2 truncated toward zero, without overflow for any pair of int32 values.
 int32_t AxisMidpoint(int32_t a, int32_t b);
@@ -32,39 +48,33 @@ class HCDXInput {
   HCDXInput(const HCDXInput&) = delete;
   HCDXInput& operator=(const HCDXInput&) = delete;
 
-  // Host thread. Builds a whole new connection first and swaps it in under the
-  // engine lock, never during a pass; on failure the previous one stays in use. 1 or 0.
-  // The window is kept for reconnecting.
+  // Host thread. Opens the chosen controller, else the first attached one: builds a
+  // whole new connection first and swaps it in under the engine lock, never during a
+  // pass; on failure the previous one stays in use. 1 or 0. The window is kept for the
+  // looks; where no controller could be opened and none is open, the DirectInput object
+  // is kept to look with (CanLook).
   int OpenController(HINSTANCE module, HWND window);
+  // Host thread: the deviceIndex that later opens and looks choose by.
+  void SetChosenId(int32_t deviceIndex);
+  // Host thread: a new choice takes effect at once. Connected to another controller, the
+  // chosen one is opened and swapped in (what the engine holds is released, the inputs
+  // down on it ignored until pressed again); where it is not attached, the connection
+  // goes on as a fallback and the looks move to it when it comes. 1 when it moved.
+  int ChooseController(int32_t deviceIndex);
+  // A connection is open, or a DirectInput object is kept to wait for a controller with.
+  int CanLook();
   // Polling thread, under the engine lock: 1 when `state` holds a fresh 80-byte state.
   // A failed read gives no sample and one Acquire attempt.
   int ReadState(DIJOYSTATE* state);
-  // Polling thread, outside the engine lock. While the connection is lost (reads failing
-  // for kLostMs and Acquire failing), about once every kReconnectMs: opens the first
-  // attached game controller as OpenController does, with the window it was given, and
-  // swaps it in. 1 when a new connection is in use. Whether it is time is decided by
-  // the pass's read, under the lock: connected, this only reads one flag.
-  int ReconnectIfLost();
+  // Polling thread, outside the engine lock: the look a pass found due, if any (see
+  // Looks above), with the window the host last gave; 1 when a new connection is in use.
+  // On the chosen controller this only reads one flag.
+  int LookIfDue();
   // Set by the device on every change of its state, when it accepts notification; one
   // auto-reset event for the object's whole life, whichever device is open.
   HANDLE ChangeEvent() const { return changeEvent.Get(); }
   // Serialises a pass with everything that replaces what the pass reads; recursive.
   HCLock& EngineLock() { return lock; }
-
-  DeviceConnection connection;
-  int (HCDXInput::*pollStep)();  // PollDevice until the device says it needs no polling
-  HCLock lock;
-  int comInitialized;  // CoInitialize gave S_OK or S_FALSE, so CoUninitialize is owed
-  HWND openWindow;      // the window of the last OpenController, for reconnecting
-  int32_t readFailing;  // the last read failed
-  DWORD readFailStart;  // clock at the first failed read of the current run
-  int32_t acquireFailing;  // the Acquire after the last failed read failed too
-  DWORD reconnectStamp;    // clock of the last reconnect attempt, or of the run's first failure
-  int32_t reconnectDue;    // the last read found the connection lost and a look due; polling thread only
-
- protected:
-  // Called under the engine lock right after a new connection was swapped in.
-  virtual void OnConnectionReplaced() {}
 
   // A connection while it is built: what it holds is released unless handed over.
   class PendingConnection {
@@ -81,14 +91,52 @@ class HCDXInput {
     DeviceConnection record;
   };
 
+  DeviceConnection connection;
+  int (HCDXInput::*pollStep)();  // PollDevice until the device says it needs no polling
+  HCLock lock;
+  int comInitialized;  // CoInitialize gave S_OK or S_FALSE, so CoUninitialize is owed
+  HWND openWindow;      // the window of the last OpenController, for reconnecting
+  int32_t readFailing;  // the last read failed
+  DWORD readFailStart;  // clock at the first failed read of the current run
+  int32_t acquireFailing;  // the Acquire after the last failed read failed too
+  DWORD reconnectStamp;    // clock of the last look (or open), or of the run's first failure
+  int32_t lookDue;         // the look the last pass found due (LOOK_*); polling thread only
+  int32_t chosenId;        // the deviceIndex controllers are chosen by
+  int32_t onChosen;        // the open connection is the chosen controller: nothing to look for
+  IDirectInput8W* waitInput;  // while no connection is open: what the looks enumerate with
+
+  // What a look takes: the chosen controller or else the first (lost or waiting), or the
+  // chosen one only (on a fallback). LOOK_HOST: an open the host asked for.
+  enum LookKind { LOOK_NONE, LOOK_ANY, LOOK_CHOSEN, LOOK_HOST };
+
+ protected:
+  // Called under the engine lock right after a new connection was swapped in; `moving`
+  // when a look or a new choice brought it, not the host's open.
+  virtual void OnConnectionReplaced(int moving) {}
+  // Takes the engine lock around Exchange; the joystick's guard also sends, once it is
+  // let go, what the swap released.
+  virtual int GuardedExchange(PendingConnection& built, DeviceConnection& previous, int moving, int expected);
+
+
   static void ClearConnection(DeviceConnection& record);
   static int CreateDirectInput(DeviceConnection& record, HINSTANCE module);
-  // Notification goes to `changeEvent` if the device takes it; a refusal fails nothing.
-  static int OpenDevice(DeviceConnection& record, HWND window, HANDLE changeEvent);
-  // Makes `built` the connection in use, under the engine lock; the previous one is
-  // released after, outside it.
-  void SwapIn(PendingConnection& built);
+  // The device of `record.directInput` that `deviceIndex` chooses, else (unless
+  // `chosenOnly`) the first attached one, opened. Notification goes to `changeEvent` if
+  // the device takes it; a refusal fails nothing.
+  static int OpenDevice(DeviceConnection& record, HWND window, HANDLE changeEvent, int32_t deviceIndex,
+                        int chosenOnly);
+  // Makes `built` the connection in use, under the engine lock, unless the look
+  // `expected` is no longer called for then; the previous one is released after,
+  // outside it. 1 when swapped in.
+  int SwapIn(PendingConnection& built, int moving, int expected);
+  // Lock held: the swap itself.
+  int Exchange(PendingConnection& built, DeviceConnection& previous, int moving, int expected);
+  // Lock held: the look the connection's state calls for now, timing aside.
+  int LookNeeded() const;
+  // Lock held: a new DirectInput reference to enumerate with, or null.
+  IDirectInput8W* LookInput() const;
   static void ReleaseConnection(DeviceConnection& record);
+  static int32_t ReadJoystickId(IDirectInputDevice8W* device);
   static BOOL CALLBACK EnumDeviceProc(LPCDIDEVICEINSTANCEW instance, LPVOID ref);
   static BOOL CALLBACK EnumAxisProc(LPCDIDEVICEOBJECTINSTANCEW object, LPVOID ref);
   int PollDevice();

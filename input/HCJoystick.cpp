@@ -29,8 +29,20 @@ void HCJoystick::SetThresholds() {
 }
 
 // A pass between the swap and the unit's own threshold update would read the new
-// device against the old range.
-void HCJoystick::OnConnectionReplaced() { SetThresholds(); }
+// device against the old range. Moving to another controller, nothing stays down that
+// the old one pressed, and what is down on the new one gives nothing until pressed again.
+void HCJoystick::OnConnectionReplaced(int moving) {
+  SetThresholds();
+  if (!moving) return;
+  ReleaseHeldOutputs();
+  controllerGone = 1;
+}
+
+// The releases a move notes go out once this guard lets go of the lock.
+int HCJoystick::GuardedExchange(PendingConnection& built, DeviceConnection& previous, int moving, int expected) {
+  HCOutputGuard guard(lock, sender);
+  return Exchange(built, previous, moving, expected);
+}
 
 void HCJoystick::Sample(MappingTable* table, DIJOYSTATE* state) {
   HCOutputGuard guard(lock, sender);

@@ -15,9 +15,10 @@
 // release or a repeat only for an output it pressed, and a press only for one that is
 // up. ReleaseHeldOutputs sends exactly the up records of what it holds; those inputs
 // then give nothing, their release included, until released and pressed again.
-// The same happens, without asking, once reads have failed on every pass for 500 ms;
-// when reads come back (the same controller, or a reconnected one), whatever is down
-// then gives nothing until released and pressed again.
+// The same happens, without asking, once reads have failed on every pass for 500 ms,
+// and when the connection moves to another controller (the chosen one came, or was
+// chosen); when reads come back (the same controller, a reconnected one, or the one
+// moved to), whatever is down then gives nothing until released and pressed again.
 #pragma once
 #include <windows.h>
 
@@ -121,7 +122,10 @@ class HCJoystick : public HCDXInput {
   int32_t controllerGone;   // reads failed long enough to let go; the next good read starts afresh
 
  protected:
-  void OnConnectionReplaced() override;
+  // Sets the thresholds for the new range; a move from another connection (or a look's)
+  // also releases what the engine holds and ignores what is down at the first read.
+  void OnConnectionReplaced(int moving) override;
+  int GuardedExchange(PendingConnection& built, DeviceConnection& previous, int moving, int expected) override;
   // Sends the event through the entry's action handler unless it would press an output
   // already down, or release or repeat one that the engine does not hold.
   void Act(int index, MappingEntry* entry, int event);

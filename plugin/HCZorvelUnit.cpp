@@ -89,9 +89,12 @@ int HCZorvelUnit::Start(HWND hostWindow, int32_t) {
   } else {
     joystick.IgnoreHeldInputs();
   }
+  joystick.SetChosenId(info.table.deviceIndex);
   int opened = joystick.OpenController(instance, hostWindow);
-  if (!opened) return 0;
-  if (thread.load()) return 1;
+  if (thread.load()) return opened;
+  // No controller yet: the host still hears 0, but the thread runs and waits for one,
+  // so a controller plugged in later works without another Start.
+  if (!opened && !joystick.CanLook()) return 0;
 
   PollRun* run = nullptr;
   for (PollRun& slot : runs)
@@ -112,7 +115,7 @@ int HCZorvelUnit::Start(HWND hostWindow, int32_t) {
   threadId = id;
   thread.store(run->thread.Get());
   ResumeThread(run->thread.Get());
-  return 1;
+  return opened;
 }
 
 int HCZorvelUnit::Stop() {
@@ -176,7 +179,7 @@ DWORD HCZorvelUnit::PollLoop() {
       period = ClampedInterval(info.table.pollInterval);
     }
     if (current.load() != run) break;
-    joystick.ReconnectIfLost();  // only while the controller is lost, and outside the lock
+    joystick.LookIfDue();  // only while lost, waiting or on a fallback, and outside the lock
     // Only Stop signals this run's event, and it takes the run out first.
     if (!timer.WaitNext(stop, period)) break;
   }

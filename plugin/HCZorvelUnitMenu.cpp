@@ -73,6 +73,9 @@ void HCZorvelUnit::LoadSettingsFrom(HWND owner) {
   // with whatever the engine held down released first.
   HCZorvelInfo loaded;
   int result = loaded.LoadFile(name);
-  if (result) joystick.ReplaceTable(info.table, loaded.table);
+  if (result) {
+    joystick.ReplaceTable(info.table, loaded.table);
+    joystick.ChooseController(loaded.table.deviceIndex);  // another choice moves at once
+  }
   ShowResult(result, owner, kObjectWord, kLoadWord);
 }

@@ -1,10 +1,7 @@
 #include "ui/HCDlgConfig.h"
 
-#include <mmsystem.h>
-
-#include <cstring>
-
 #include "res/ResourceIds.h"
+#include "ui/DeviceNames.h"
 #include "ui/EditRequest.h"
 #include "ui/EntrySummary.h"
 #include "ui/HCDlgData.h"
@@ -53,17 +50,10 @@ void HCDlgConfig::OnInitDialog() {
 void HCDlgConfig::OnDestroy() { joystick->SetDispatchNormal(); }
 
 void HCDlgConfig::FillDeviceList() {
-  SendMessageW(deviceList.hwnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"コントローラ0"));
-  // No more ids than the platform has: a driver that answers every id ends here too.
-  UINT count = joyGetNumDevs();
-  for (UINT id = 1; id < count; ++id) {
-    JOYINFOEX state;
-    std::memset(&state, 0, sizeof state);
-    state.dwSize = sizeof state;
-    state.dwFlags = JOY_RETURNALL;
-    if (joyGetPosEx(id, &state) != JOYERR_NOERROR) break;
-    WCHAR name[32];
-    wsprintfW(name, L"コントローラ%u", id);
+  UINT listed = ListedDeviceCount();
+  for (UINT id = 0; id < listed; ++id) {
+    WCHAR name[kDeviceNameLength];
+    FormatDeviceName(id, name);
     SendMessageW(deviceList.hwnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
   }
   SendMessageW(deviceList.hwnd, CB_SETCURSEL, 0, 0);
@@ -127,8 +117,13 @@ int HCDlgConfig::OnOK() {
   // An empty field reads 0; the field's range already holds every number typed.
   if (poll < kMinPoll) poll = kMinPoll;
   if (poll > kMaxPoll) poll = kMaxPoll;
-  HCLockGuard hold(joystick->EngineLock());
-  info->table.deviceIndex = device == CB_ERR ? 0 : device;
-  info->table.pollInterval = static_cast<int32_t>(poll);
+  int32_t deviceIndex = device == CB_ERR ? 0 : device;
+  {
+    HCLockGuard hold(joystick->EngineLock());
+    info->table.deviceIndex = deviceIndex;
+    info->table.pollInterval = static_cast<int32_t>(poll);
+  }
+  // Another controller chosen: the unit moves to it now, not at the next start.
+  joystick->ChooseController(deviceIndex);
   return 1;
 }

@@ -100,6 +100,7 @@ class VirtualDevice final : public ComObject<IDirectInputDevice8W> {
 
  private:
   ~VirtualDevice() override;
+  HRESULT GetJoystickId(LPDIPROPHEADER header);
 
   const int device_;
   const int object_;  // the model's record of this object: acquisition, notification

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 #include <dinput.h>
+#include <mmsystem.h>
 
 #include <cstring>
 #include <map>
@@ -15,7 +16,11 @@ struct Device {
   VjState state;
   int32_t plug;  // bumped by a replug that objects made before it do not survive
   int32_t silent;
+  wchar_t productName[128];
 };
+
+const uint32_t kJoystickIds = 16;  // the ids WinMM offers, 0 to 15
+const wchar_t kDefaultProductName[] = L"zvjoy virtual controller";
 
 // What one device object holds of its own.
 struct Object {
@@ -125,6 +130,8 @@ VJ_API int VjAddDevice() {
   d.info.attached = 1;
   d.state.lX = d.state.lY = 32767;
   for (uint32_t& pov : d.state.rgdwPOV) pov = 0xFFFFFFFFu;
+  d.info.joystickId = static_cast<int32_t>(m.devices.size());
+  std::memcpy(d.productName, kDefaultProductName, sizeof kDefaultProductName);
   m.devices.push_back(d);
   return static_cast<int>(m.devices.size()) - 1;
 }
@@ -205,6 +212,77 @@ VJ_API void VjReplug(int device, int sameObjects) {
 
 VJ_API void VjSetSilent(int device, int silent) {
   WithDevice(device, [&](Model&, Device& d) { d.silent = silent; });
+}
+
+VJ_API void VjSetJoystickId(int device, int32_t id) {
+  WithDevice(device, [&](Model&, Device& d) { d.info.joystickId = id; });
+}
+
+VJ_API void VjSetProductName(int device, const wchar_t* name) {
+  WithDevice(device, [&](Model&, Device& d) {
+    std::memset(d.productName, 0, sizeof d.productName);
+    const size_t last = sizeof d.productName / sizeof d.productName[0] - 1;
+    for (size_t i = 0; name && name[i] && i < last; ++i) d.productName[i] = name[i];
+  });
+}
+
+VJ_API int VjProductName(int device, wchar_t* out, int capacity) {
+  Model& m = model();
+  std::lock_guard<std::mutex> g(m.lock);
+  Device* d = Find(m, device);
+  if (!d || !out || capacity < 1) return 0;
+  int i = 0;
+  for (; i < capacity - 1 && d->productName[i]; ++i) out[i] = d->productName[i];
+  out[i] = 0;
+  return 1;
+}
+
+namespace {
+
+// The attached controller that has joystick id `id`, under the model's lock.
+Device* AttachedWithId(Model& m, uint32_t id) {
+  for (Device& d : m.devices)
+    if (d.info.attached && static_cast<uint32_t>(d.info.joystickId) == id) return &d;
+  return nullptr;
+}
+
+}  // namespace
+
+VJ_API uint32_t VjJoyGetNumDevs() { return kJoystickIds; }
+
+VJ_API uint32_t VjJoyGetPosEx(uint32_t id, void* joyInfoEx) {
+  JOYINFOEX* out = static_cast<JOYINFOEX*>(joyInfoEx);
+  if (!out || out->dwSize != sizeof(JOYINFOEX)) return MMSYSERR_INVALPARAM;
+  if (id >= kJoystickIds) return JOYERR_PARMS;
+  Model& m = model();
+  std::lock_guard<std::mutex> g(m.lock);
+  Device* d = AttachedWithId(m, id);
+  if (!d) return JOYERR_UNPLUGGED;
+  out->dwXpos = static_cast<DWORD>(d->state.lX);
+  out->dwYpos = static_cast<DWORD>(d->state.lY);
+  out->dwButtons = 0;
+  for (int n = 0; n < 32; ++n)
+    if (d->state.rgbButtons[n] & 0x80) out->dwButtons |= 1u << n;
+  return JOYERR_NOERROR;
+}
+
+VJ_API uint32_t VjJoyGetDevCaps(uint32_t id, void* joyCapsW, uint32_t size) {
+  JOYCAPSW* out = static_cast<JOYCAPSW*>(joyCapsW);
+  if (!out || size != sizeof(JOYCAPSW)) return MMSYSERR_INVALPARAM;
+  if (id >= kJoystickIds) return JOYERR_PARMS;
+  Model& m = model();
+  std::lock_guard<std::mutex> g(m.lock);
+  Device* d = AttachedWithId(m, id);
+  if (!d) return JOYERR_UNPLUGGED;
+  std::memset(out, 0, sizeof *out);
+  // A name that fills the field is not terminated in it.
+  for (int i = 0; i < MAXPNAMELEN && d->productName[i]; ++i) out->szPname[i] = d->productName[i];
+  const wchar_t kRegKey[] = L"DINPUT.DLL";  // the platform names the driver's key here
+  std::memcpy(out->szRegKey, kRegKey, sizeof kRegKey);
+  out->wXmax = out->wYmax = 65535;
+  out->wNumButtons = out->wMaxButtons = 32;
+  out->wNumAxes = out->wMaxAxes = 2;
+  return JOYERR_NOERROR;
 }
 
 VJ_API int32_t VjDeviceCall(int device, int op) {

@@ -40,6 +40,7 @@ enum VjOp {
   VJ_POLL,              // Poll
   VJ_GET_STATE,         // GetDeviceState
   VJ_NOTIFY,            // SetEventNotification with an event (clearing it always succeeds)
+  VJ_JOYSTICK_ID,       // GetProperty(DIPROP_JOYSTICKID)
   VJ_OP_COUNT
 };
 
@@ -63,6 +64,7 @@ struct VjDeviceInfo {
   int32_t notifying;            // objects with a notification event set
   int32_t signals;              // notification events set, in all
   uint64_t window;              // the window of the last SetCooperativeLevel
+  int32_t joystickId;           // its id for DIPROP_JOYSTICKID and the joy* functions (default: its index)
 };
 
 VJ_API void VjReset();  // no devices, every result DI_OK, all counters 0
@@ -96,7 +98,24 @@ VJ_API void VjReplug(int device, int sameObjects);
 // A refusal is scripted as VJ_NOTIFY's result.
 VJ_API void VjSetSilent(int device, int silent);
 
+// The joystick id the controller answers with, in DirectInput (DIPROP_JOYSTICKID) and
+// in the platform's joy* functions.
+VJ_API void VjSetJoystickId(int device, int32_t id);
+// The product name, in DirectInput's device instance and in joyGetDevCapsW (where a
+// name of 32 characters or more fills the whole field, unterminated, as a driver may).
+// Empty (the default "zvjoy virtual controller" otherwise) gives no name.
+VJ_API void VjSetProductName(int device, const wchar_t* name);
+
+// The platform's joystick functions over the same controllers, for the lanes to answer
+// joyGetNumDevs, joyGetPosEx and joyGetDevCapsW with: 16 ids; an id answers while an
+// attached controller has it.
+VJ_API uint32_t VjJoyGetNumDevs();
+VJ_API uint32_t VjJoyGetPosEx(uint32_t id, void* joyInfoEx);
+VJ_API uint32_t VjJoyGetDevCaps(uint32_t id, void* joyCapsW, uint32_t size);
+
 // ---- Used by the COM wrappers, not by tests.
+// The product name DirectInput describes the device with; false for an unknown index.
+VJ_API int VjProductName(int device, wchar_t* out, int capacity);
 // Counts the call and gives the scripted result of the device (CREATE, CAPS, ...).
 VJ_API int32_t VjDeviceCall(int device, int op);
 VJ_API int32_t VjGlobalCall(int op);

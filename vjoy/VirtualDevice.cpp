@@ -141,6 +141,7 @@ STDMETHODIMP VirtualDevice::EnumObjects(LPDIENUMDEVICEOBJECTSCALLBACKW callback,
 STDMETHODIMP VirtualDevice::GetProperty(REFGUID property, LPDIPROPHEADER header) {
   if (!header || header->dwHeaderSize != sizeof(DIPROPHEADER)) return DIERR_INVALIDPARAM;
   // DirectInput's own properties are small integers in the GUID pointer.
+  if (&property == &DIPROP_JOYSTICKID) return GetJoystickId(header);
   if (&property != &DIPROP_RANGE) return DIERR_UNSUPPORTED;
   if (header->dwSize != sizeof(DIPROPRANGE)) return DIERR_INVALIDPARAM;
   if (header->dwHow != DIPH_BYID) return DIERR_UNSUPPORTED;
@@ -154,6 +155,18 @@ STDMETHODIMP VirtualDevice::GetProperty(REFGUID property, LPDIPROPHEADER header)
   DIPROPRANGE* range = reinterpret_cast<DIPROPRANGE*>(header);
   range->lMin = info.axisMin;
   range->lMax = info.axisMax;
+  return hr;
+}
+
+// A property of the whole device: DIPH_DEVICE with no object.
+HRESULT VirtualDevice::GetJoystickId(LPDIPROPHEADER header) {
+  if (header->dwSize != sizeof(DIPROPDWORD)) return DIERR_INVALIDPARAM;
+  if (header->dwHow != DIPH_DEVICE || header->dwObj != 0) return DIERR_INVALIDPARAM;
+  HRESULT hr = VjDeviceCall(device_, VJ_JOYSTICK_ID);
+  if (FAILED(hr)) return hr;
+  VjDeviceInfo info;
+  if (!VjGetInfo(device_, &info)) return DIERR_OBJECTNOTFOUND;
+  reinterpret_cast<DIPROPDWORD*>(header)->dwData = static_cast<DWORD>(info.joystickId);
   return hr;
 }
 

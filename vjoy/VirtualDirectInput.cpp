@@ -36,7 +36,7 @@ void DescribeDevice(int device, DIDEVICEINSTANCEW* out) {
   out->guidProduct = kProductGuid;
   out->dwDevType = kGamepadType;
   swprintf(out->tszInstanceName, MAX_PATH - 1, L"zvjoy virtual controller %d", device + 1);
-  swprintf(out->tszProductName, MAX_PATH - 1, L"zvjoy virtual controller");
+  VjProductName(device, out->tszProductName, MAX_PATH);
   out->wUsagePage = 0x01;  // HID generic desktop
   out->wUsage = 0x05;      // game pad
 }

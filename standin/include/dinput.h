@@ -83,6 +83,11 @@
 // Properties are named by small numbers cast to a GUID reference, as the platform does.
 #define MAKEDIPROP(prop) (*reinterpret_cast<const GUID*>(static_cast<uintptr_t>(prop)))
 #define DIPROP_RANGE MAKEDIPROP(4)
+// The platform's 15 would bind a GUID reference to an odd address, which compilers may
+// assume never happens (a comparison with it folded away) and the sanitizers stop at:
+// here the property is an object of its own, compared by address as the others are.
+extern const GUID standinPropJoystickId;
+#define DIPROP_JOYSTICKID standinPropJoystickId
 
 struct DIDEVCAPS {
   DWORD dwSize;
@@ -142,6 +147,12 @@ struct DIPROPHEADER {
 };
 typedef DIPROPHEADER* LPDIPROPHEADER;
 typedef const DIPROPHEADER* LPCDIPROPHEADER;
+
+struct DIPROPDWORD {
+  DIPROPHEADER diph;
+  DWORD dwData;
+};
+static_assert(sizeof(DIPROPDWORD) == 20, "DIPROPDWORD layout");
 
 struct DIPROPRANGE {
   DIPROPHEADER diph;

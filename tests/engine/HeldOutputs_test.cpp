@@ -246,7 +246,7 @@ class HeldOutputsBack : public HeldOutputs, public ::testing::WithParamInterface
   // A pass as the polling loop makes it: the read, then a reconnect if one is due.
   Calls LoopPass(uint32_t mask, DWORD advance) {
     Calls sent = Pass(mask, advance);
-    EXPECT_EQ(joystick.ReconnectIfLost(), 0);
+    EXPECT_EQ(joystick.LookIfDue(), 0);
     return sent;
   }
 };
@@ -265,7 +265,7 @@ TEST_P(HeldOutputsBack, AControllerBackAfterItWasLetGoStartsAfresh) {
     EXPECT_EQ(LoopPass(kButton0 | kButton1, 100), Calls{});  // still the dead object
     // A second after the last look, the pass's failed read makes the next one due.
     EXPECT_EQ(Pass(kButton0 | kButton1, 500), Calls{});
-    EXPECT_EQ(joystick.ReconnectIfLost(), 1);
+    EXPECT_EQ(joystick.LookIfDue(), 1);
   }
   EXPECT_EQ(LoopPass(kButton0 | kButton1, 16), Calls{});
   EXPECT_EQ(LoopPass(kButton1, 16), Calls{});

@@ -77,7 +77,8 @@ struct OpenFailure {
   int axes;
 };
 
-// Every step that can refuse, and what the refusal leaves behind: nothing.
+// Every step that can refuse, and what the refusal leaves behind: no device, and only
+// a DirectInput object that works, kept to wait for a controller with.
 const OpenFailure kOpenFailures[] = {
     {"DirectInput not created", VJ_CO_CREATE, -1, kNoInterface, 2},
     {"DirectInput not initialised", VJ_INITIALIZE, -1, kFail, 2},
@@ -101,23 +102,34 @@ TEST_F(ControllerOpen, EveryRefusedStepFailsAndReleasesWhatItMade) {
     VjSetAxisCount(pad, f.axes);
     if (f.globalOp >= 0) VjSetGlobalResult(f.globalOp, f.result);
     if (f.deviceOp >= 0) VjSetResult(pad, f.deviceOp, f.result);
-    HCJoystick joystick;
-    EXPECT_EQ(Open(joystick), 0);
-    EXPECT_EQ(joystick.connection.directInput, nullptr);
-    EXPECT_EQ(joystick.connection.device, nullptr);
-    EXPECT_EQ(joystick.connection.rangeFound, 0);
-    VjDeviceInfo info = Info(pad);
-    EXPECT_EQ(info.liveObjects, 0);
-    EXPECT_EQ(VjLiveDirectInputs(), directInputsBefore);
-    // The range of a later axis is never asked for.
-    EXPECT_LE(info.calls[VJ_RANGE], 1);
+    bool usable = f.globalOp != VJ_CO_CREATE && f.globalOp != VJ_INITIALIZE;
+    {
+      HCJoystick joystick;
+      EXPECT_EQ(Open(joystick), 0);
+      EXPECT_EQ(joystick.connection.directInput, nullptr);
+      EXPECT_EQ(joystick.connection.device, nullptr);
+      EXPECT_EQ(joystick.connection.rangeFound, 0);
+      EXPECT_EQ(joystick.CanLook(), usable ? 1 : 0);
+      VjDeviceInfo info = Info(pad);
+      EXPECT_EQ(info.liveObjects, 0);
+      EXPECT_EQ(VjLiveDirectInputs(), directInputsBefore + (usable ? 1 : 0));
+      // The range of a later axis is never asked for.
+      EXPECT_LE(info.calls[VJ_RANGE], 1);
+    }
+    EXPECT_EQ(VjLiveDirectInputs(), directInputsBefore) << "released with the joystick";
   }
 }
 
 TEST_F(ControllerOpen, NoControllerAttached) {
-  HCJoystick joystick;
-  EXPECT_EQ(Open(joystick), 0);
-  EXPECT_EQ(VjGlobalCalls(VJ_ENUM_DEVICES), 1);
+  {
+    HCJoystick joystick;
+    EXPECT_EQ(Open(joystick), 0);
+    EXPECT_EQ(VjGlobalCalls(VJ_ENUM_DEVICES), 1);
+    EXPECT_EQ(VjLiveDirectInputs(), directInputsBefore + 1) << "kept to wait with";
+    // A second open that finds nothing keeps one object, the newer.
+    EXPECT_EQ(Open(joystick), 0);
+    EXPECT_EQ(VjLiveDirectInputs(), directInputsBefore + 1);
+  }
   EXPECT_EQ(VjLiveDirectInputs(), directInputsBefore);
 }
 
@@ -335,7 +347,7 @@ class ControllerReconnect : public ControllerRead {
     hooks.SetTime(t);
     int got = joystick.ReadState(&state);
     if (read) *read = got;
-    return joystick.ReconnectIfLost();
+    return joystick.LookIfDue();
   }
   int Enumerations() { return VjGlobalCalls(VJ_ENUM_DEVICES) - enumerations; }
 

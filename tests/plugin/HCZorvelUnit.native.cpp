@@ -228,16 +228,98 @@ TEST_F(UnitLifecycle, StopOfAUnitNeverStarted) {
   EXPECT_TRUE(standin::TakeSentInput().empty());
 }
 
-TEST_F(UnitLifecycle, StartWithoutControllerLoadsTheSettingsAndStartsNoThread) {
-  HCZorvelInfo custom;
-  custom.table.pollInterval = 55;
-  custom.table.entries[4].keyCode = 'K';
-  WriteSettings(custom);
+// Start with no controller attached answers 0 as before, with the settings read, but
+// the polling thread runs all the same and waits: a controller plugged in later is
+// taken by the look once a second and types. The waiting unit is a running one: a
+// second Start keeps its thread (and answers 1 once a controller is open), and Stop or
+// a release ends it.
+TEST_F(UnitLifecycle, StartWithoutControllerWaitsForOne) {
+  enum Ending { END_STOP, END_RELEASE, END_SECOND_START };
+  const struct {
+    const char* name;
+    Ending ending;
+    bool plugged;  // a controller comes before the end
+  } cases[] = {
+      {"plugged in, then Stop", END_STOP, true},
+      {"plugged in, then released", END_RELEASE, true},
+      {"plugged in, then a second Start", END_SECOND_START, true},
+      {"never plugged in, Stop", END_STOP, false},
+      {"never plugged in, released", END_RELEASE, false},
+      {"never plugged in, a second Start", END_SECOND_START, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    VjReset();
+    int directInputs = VjLiveDirectInputs();
+    HCZorvelInfo custom;
+    custom.table.pollInterval = 12;
+    custom.table.entries[4].keyCode = 'K';
+    WriteSettings(custom);
+    HCZorvelUnit& u = Create();
+    int createdBefore = standin::ThreadsCreated();
+    EXPECT_EQ(u.Start(nullptr, 0), 0);
+    EXPECT_EQ(std::memcmp(&u.info.table, &custom.table, sizeof custom.table), 0);
+    EXPECT_NE(u.thread.load(), nullptr) << "the thread waits";
+    EXPECT_EQ(standin::ThreadsCreated(), createdBefore + 1);
+    EXPECT_EQ(standin::LiveThreadCount(), threads + 1);
+    int looks = VjGlobalCalls(VJ_ENUM_DEVICES);
+    standin::AdvanceTime(1000);
+    EXPECT_TRUE(WaitUntil([&] { return VjGlobalCalls(VJ_ENUM_DEVICES) > looks; })) << "it looks once a second";
+    if (c.plugged) {
+      int device = AddPad();
+      standin::AdvanceTime(1000);
+      ASSERT_TRUE(WaitPasses(device, 2));
+      ASSERT_TRUE(Tap(device, 0));
+      EXPECT_EQ(Keys(), (std::vector<Key>{{'K', false}, {'K', true}}));
+    }
+    if (c.ending == END_SECOND_START) {
+      HANDLE running = u.thread.load();
+      EXPECT_EQ(u.Start(nullptr, 0), c.plugged ? 1 : 0);
+      EXPECT_EQ(u.thread.load(), running);
+      EXPECT_EQ(standin::ThreadsCreated(), createdBefore + 1);
+    }
+    if (c.ending == END_RELEASE) {
+      Release();
+    } else {
+      EXPECT_EQ(u.Stop(), 1);
+      EXPECT_EQ(u.thread.load(), nullptr);
+      EXPECT_EQ(standin::LiveThreadCount(), threads);
+      Release();
+    }
+    EXPECT_EQ(standin::LiveThreadCount(), threads) << "the waiting thread ended with its unit";
+    EXPECT_EQ(VjLiveDirectInputs(), directInputs);
+  }
+}
+
+// With DirectInput itself unavailable there is nothing to wait with: no thread.
+TEST_F(UnitLifecycle, StartWithoutDirectInputStartsNoThread) {
+  VjSetGlobalResult(VJ_CO_CREATE, static_cast<int32_t>(0x80040154u));
   HCZorvelUnit& u = Create();
   EXPECT_EQ(u.Start(nullptr, 0), 0);
-  EXPECT_EQ(std::memcmp(&u.info.table, &custom.table, sizeof custom.table), 0);
   EXPECT_EQ(u.thread.load(), nullptr);
   EXPECT_EQ(standin::ThreadsCreated(), created);
+}
+
+// The running unit takes the controller its settings choose: the second of two, whose
+// button types while the first one's does not.
+TEST_F(UnitLifecycle, TheSettingsChooseTheController) {
+  HCZorvelInfo custom;
+  custom.table.deviceIndex = 1;
+  WriteSettings(custom);
+  int first = AddPad();
+  int second = AddPad();
+  HCZorvelUnit& u = Create();
+  ASSERT_EQ(u.Start(nullptr, 0), 1);
+  ASSERT_TRUE(WaitPasses(second, 2));
+  VjSetButton(first, 0, 1);
+  ASSERT_TRUE(WaitPasses(second, 3));
+  VjSetButton(first, 0, 0);
+  ASSERT_TRUE(WaitPasses(second, 3));
+  EXPECT_TRUE(Keys().empty()) << "the first controller's button";
+  ASSERT_TRUE(Tap(second, 0));
+  EXPECT_EQ(Keys(), (std::vector<Key>{kEnterDown, kEnterUp}));
+  EXPECT_EQ(Info(first).liveObjects, 0);
+  EXPECT_EQ(u.Stop(), 1);
 }
 
 TEST_F(UnitLifecycle, NoSettingsPathStillStartsAndSaveWritesNothing) {

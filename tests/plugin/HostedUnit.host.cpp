@@ -20,6 +20,9 @@
 namespace {
 
 const DWORD kDeliveryMs = 1000;  // generous: a pass is 16 ms, delivery far less
+// Long enough for a loss to be let go (half a second) and for one look for a
+// controller (once a second), with room to spare.
+const DWORD kReconnectWaitMs = 4000;
 
 class HostedUnit : public ::testing::Test {
  protected:
@@ -281,6 +284,47 @@ TEST_F(HostedUnit, StartWithoutControllerFailsButLoadsTheSettings) {
   EXPECT_EQ(u.Stop(), 1);
 }
 
+// Two controllers and settings that choose the second: its button types, the first
+// one's does not.
+TEST_F(HostedUnit, TheChosenControllerTypesAndTheOtherDoesNot) {
+  HCZorvelInfo custom;
+  custom.table.deviceIndex = 1;
+  WriteSettings(custom);
+  int first = AddPad();
+  int second = AddPad();
+  TarnUnit& u = Create();
+  ASSERT_EQ(Start(), 1);
+  EXPECT_TRUE(WaitPasses(second, 2));
+  pad.SetButton(first, 0, true);
+  EXPECT_TRUE(WaitPasses(second, 3));
+  pad.SetButton(first, 0, false);
+  EXPECT_TRUE(WaitPasses(second, 3));
+  EXPECT_EQ(window.Messages().size(), 0u) << Received();
+  TapEnter(second, 1);
+  EXPECT_EQ(u.Stop(), 1);
+  EXPECT_EQ(LiveObjects(first), 0);
+  EXPECT_EQ(LiveObjects(second), 1);
+  EXPECT_EQ(window.Messages().size(), 2u) << Received();
+}
+
+// Started before any controller is plugged in: Start says 0, and the controller
+// plugged in afterwards types all the same.
+TEST_F(HostedUnit, AControllerPluggedInAfterStartTypes) {
+  TarnUnit& u = Create();
+  EXPECT_EQ(Start(), 0);
+  window.PumpFor(100);
+  int device = AddPad();
+  EXPECT_TRUE(window.WaitFor([&] { return pad.Calls(device, VJ_GET_STATE) >= 2; }, kReconnectWaitMs));
+  TapEnter(device, 1);
+  EXPECT_EQ(Start(), 1) << "a second Start, a controller open";
+  EXPECT_TRUE(WaitPasses(device, 2));  // down at the reopen would be ignored
+  TapEnter(device, 2);
+  EXPECT_EQ(u.Stop(), 1);
+  int reads = pad.Calls(device, VJ_GET_STATE);
+  window.PumpFor(100);
+  EXPECT_EQ(pad.Calls(device, VJ_GET_STATE), reads) << "Stop ended the thread";
+}
+
 TEST_F(HostedUnit, DefaultTableDrivesTheWindow) {
   int device = AddPad();
   TarnUnit& u = Create();
@@ -426,9 +470,6 @@ TEST_F(HostedUnit, ReleaseWithoutStopEndsTheThreadAndReleasesHeldKeys) {
   library.Unload();  // and the library goes with nothing of it still running
 }
 
-// Long enough for a loss to be let go (half a second) and for one look for a
-// controller (once a second), with room to spare.
-const DWORD kReconnectWaitMs = 4000;
 
 // Unplugged while Enter is held, the key goes up; plugged back as a new device, the unit
 // finds it again by itself, ignores the button still down and answers the next press.

@@ -13,6 +13,7 @@
 #include "plugin/SettingsCommands.h"
 #include "support/DialogDriver.h"
 #include "support/TestFiles.h"
+#include "vjoy/VirtualControllers.h"
 
 namespace {
 
@@ -146,6 +147,29 @@ TEST_F(SettingsCommands, LoadReplacesTheWholeTable) {
   ExpectResultBox(seen[1], kLoaded, MB_ICONINFORMATION);
   other.ClearStamps();
   EXPECT_EQ(std::memcmp(&other.table, &unit.info.table, sizeof other.table), 0);
+}
+
+// A file that chooses another controller moves the unit's connection to it at once.
+TEST_F(SettingsCommands, LoadingAnotherDeviceIndexMovesToThatController) {
+  VjReset();
+  int first = VjAddDevice();
+  int second = VjAddDevice();
+  unit.joystick.SetChosenId(0);
+  ASSERT_EQ(unit.joystick.OpenController(GetModuleHandleW(nullptr), owner), 1);
+  HCZorvelInfo other;
+  other.table.deviceIndex = 1;
+  std::wstring path = folder.Path(L"second.cfg");
+  ASSERT_TRUE(WriteBytes(path, FileOf(other.table)));
+  std::vector<SeenDialog> seen = Run(true, path, {IDOK});
+  ASSERT_EQ(seen.size(), 2u);
+  ExpectResultBox(seen[1], kLoaded, MB_ICONINFORMATION);
+  VjDeviceInfo a, b;
+  ASSERT_TRUE(VjGetInfo(first, &a));
+  ASSERT_TRUE(VjGetInfo(second, &b));
+  EXPECT_EQ(a.liveObjects, 0);
+  EXPECT_EQ(b.liveObjects, 1);
+  EXPECT_EQ(b.acquired, 1);
+  EXPECT_EQ(unit.joystick.onChosen, 1);
 }
 
 TEST_F(SettingsCommands, ADamagedFileIsRefusedAndTheTableStaysAsItWas) {

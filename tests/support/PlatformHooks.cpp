@@ -72,7 +72,11 @@ void PlatformHooks::AdvanceTime(DWORD milliseconds) { standin::AdvanceTime(milli
 
 #else
 
+#include <mmsystem.h>
+
 #include <atomic>
+
+#include "vjoy/VirtualControllers.h"
 
 namespace {
 
@@ -89,6 +93,12 @@ HWND WINAPI HookWindowFromPoint(POINT point) { return recorder().WindowFromPoint
 BOOL WINAPI HookGetWindowRect(HWND window, LPRECT rect) { return recorder().GetWindowRect(window, rect); }
 int WINAPI HookGetSystemMetrics(int index) { return recorder().GetSystemMetrics(index); }
 DWORD WINAPI HookTimeGetTime() { return hookedClock.load(); }
+// The platform's joysticks are the virtual controllers, as the stand-in's are.
+UINT WINAPI HookJoyGetNumDevs() { return VjJoyGetNumDevs(); }
+MMRESULT WINAPI HookJoyGetPosEx(UINT id, LPJOYINFOEX info) { return VjJoyGetPosEx(id, info); }
+MMRESULT WINAPI HookJoyGetDevCapsW(UINT_PTR id, LPJOYCAPSW caps, UINT size) {
+  return VjJoyGetDevCaps(static_cast<uint32_t>(id), caps, size);
+}
 
 // Critical sections held by each thread, counted through the program's imports of
 // EnterCriticalSection and LeaveCriticalSection; the last error is kept as it was.
@@ -130,6 +140,9 @@ const Hook kHooks[] = {
     {"user32.dll", "GetWindowRect", reinterpret_cast<void*>(&HookGetWindowRect)},
     {"user32.dll", "GetSystemMetrics", reinterpret_cast<void*>(&HookGetSystemMetrics)},
     {"winmm.dll", "timeGetTime", reinterpret_cast<void*>(&HookTimeGetTime)},
+    {"winmm.dll", "joyGetNumDevs", reinterpret_cast<void*>(&HookJoyGetNumDevs)},
+    {"winmm.dll", "joyGetPosEx", reinterpret_cast<void*>(&HookJoyGetPosEx)},
+    {"winmm.dll", "joyGetDevCapsW", reinterpret_cast<void*>(&HookJoyGetDevCapsW)},
     {"kernel32.dll", "EnterCriticalSection", reinterpret_cast<void*>(&HookEnterCriticalSection)},
     {"kernel32.dll", "LeaveCriticalSection", reinterpret_cast<void*>(&HookLeaveCriticalSection)},
 };

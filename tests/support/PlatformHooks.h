@@ -1,6 +1,7 @@
 // The platform calls the engine makes, recorded and answered by the test on both
-// lanes: the clock (timeGetTime), every SendInput call with its exact records, and
-// the cursor, window and screen queries (InputRecorder), and whether the caller of
+// lanes: the clock (timeGetTime), every SendInput call with its exact records, the
+// cursor, window and screen queries (InputRecorder), the joystick functions (answered
+// by the virtual controllers, vjoy/), and whether the caller of
 // SendInput or SetCursorPos held a critical section. Natively they are the stand-in's. Under Wine the core is linked into the test program, so its calls go
 // through the program's own import table: while a PlatformHooks object lives, those
 // entries point at a recorder here, and they are restored when it goes.

@@ -13,6 +13,7 @@
 #include "res/ResourceIds.h"
 #include "support/DialogDriver.h"
 #include "support/JoystickFixture.h"
+#include "support/MappingEntries.h"
 #include "support/UiFixture.h"
 #include "ui/EditRequest.h"
 #include "ui/HCDlgConfig.h"
@@ -109,7 +110,7 @@ TEST_F(ConfigDialog, ShowsTheWholeTableAndTakesOverDispatch) {
     EXPECT_EQ(ticked[i], i == 5) << i;
     EXPECT_FALSE(boxEnabled[i]) << i;
   }
-  EXPECT_EQ(devices, L"コントローラ0|");  // no controller on the platform's own list
+  EXPECT_EQ(devices, L"コントローラ0 (zvjoy virtual controller)|");  // the one virtual controller
   EXPECT_EQ(deviceSel, 0);
   EXPECT_EQ(poll, L"10");
   EXPECT_TRUE(swapped);
@@ -224,23 +225,23 @@ TEST_F(ConfigDialog, OkStoresTheControllerChoiceAndThePollingTime) {
   }
 }
 
-// The platform's list of game controllers, answered by the test: ids that answer are
-// listed in order up to the first that does not, and never more than the platform has.
-UINT answeringIds = 0;
-MMRESULT WINAPI AnswerFirstIds(UINT id, LPJOYINFOEX info) { return id < answeringIds ? JOYERR_NOERROR : JOYERR_UNPLUGGED; }
-
-TEST_F(ConfigDialog, TheDeviceListHoldsTheControllersThatAnswer) {
-  ImportHook hook("winmm.dll", "joyGetPosEx", reinterpret_cast<void*>(&AnswerFirstIds));
-  UINT platformIds = joyGetNumDevs();
-  ASSERT_GT(platformIds, 3u);
+// The list holds the controllers the platform's joystick functions answer for (the
+// virtual ones here), each named after its id and product; the table's index selects.
+TEST_F(ConfigDialog, TheDeviceListNamesTheControllersThatAnswer) {
   struct Case {
-    UINT answering;
-    UINT listed;
+    const char* what;
+    int extra;  // controllers with ids 1, 2, ... beside the fixture's id 0
+    const wchar_t* names;
+    int selected;
   };
-  const Case cases[] = {{0, 1}, {1, 1}, {3, 3}, {0xFFFFFFFFu, platformIds}};  // the last: a driver that answers every id
+  const Case cases[] = {
+      {"one", 0, L"コントローラ0 (Pad)|", CB_ERR},
+      {"three", 2, L"コントローラ0 (Pad)|コントローラ1 (Stick 1)|コントローラ2|", 2},
+  };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.answering);
-    answeringIds = c.answering;
+    SCOPED_TRACE(c.what);
+    VjSetProductName(pad, L"Pad");
+    for (int i = 1; i <= c.extra; ++i) VjSetProductName(VjAddDevice(), i == 1 ? L"Stick 1" : L"");
     info.table.deviceIndex = 2;
     std::wstring devices;
     int selected = 0;
@@ -248,15 +249,39 @@ TEST_F(ConfigDialog, TheDeviceListHoldsTheControllersThatAnswer) {
     driver.Then([&](HWND d, const SeenDialog&) {
       devices = ListTexts(GetDlgItem(d, IDC_DEVICE_LIST));
       selected = static_cast<int>(SendDlgItemMessageW(d, IDC_DEVICE_LIST, CB_GETCURSEL, 0, 0));
-      return Press(d, IDOK);
+      return Press(d, IDCANCEL);
     });
-    EXPECT_EQ(Run(driver), IDOK);
-    std::wstring want;
-    for (UINT id = 0; id < c.listed; ++id) want += L"コントローラ" + std::to_wstring(id) + L"|";
-    EXPECT_EQ(devices, want);
-    EXPECT_EQ(selected, c.listed > 2 ? 2 : CB_ERR);
-    EXPECT_EQ(info.table.deviceIndex, c.listed > 2 ? 2 : 0);
+    EXPECT_EQ(Run(driver), IDCANCEL);
+    EXPECT_EQ(devices, c.names);
+    EXPECT_EQ(selected, c.selected);
   }
+}
+
+// OK with another controller chosen moves the joystick to it at once: the first one's
+// connection is released and its button types nothing; the chosen one's types.
+TEST_F(ConfigDialog, OkWithAnotherControllerMovesToIt) {
+  int second = VjAddDevice();
+  info.table.entries[4] = PlainEntry(ACT_KEY, kKeyA);
+  DialogDriver driver;
+  driver.Then([&](HWND d, const SeenDialog&) {
+    SendDlgItemMessageW(d, IDC_DEVICE_LIST, CB_SETCURSEL, 1, 0);
+    return Press(d, IDOK);
+  });
+  EXPECT_EQ(Run(driver), IDOK);
+  EXPECT_EQ(info.table.deviceIndex, 1);
+  VjDeviceInfo first, chosen;
+  ASSERT_TRUE(VjGetInfo(pad, &first));
+  ASSERT_TRUE(VjGetInfo(second, &chosen));
+  EXPECT_EQ(first.liveObjects, 0);
+  EXPECT_EQ(chosen.liveObjects, 1);
+  EXPECT_EQ(joystick.onChosen, 1);
+  Controller(0);
+  VjSetButton(pad, 0, 1);
+  joystick.Sample(&info.table, &state);
+  EXPECT_EQ(Sent(), Calls{});
+  VjSetButton(second, 0, 1);
+  joystick.Sample(&info.table, &state);
+  EXPECT_EQ(Sent(), One(KeyDown(kKeyA, kScanA)));
 }
 
 }  // namespace

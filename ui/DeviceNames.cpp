@@ -1,0 +1,38 @@
+#include "ui/DeviceNames.h"
+
+#include <mmsystem.h>
+
+#include <cstring>
+
+UINT ListedDeviceCount() {
+  // No more ids than the platform has: a driver that answers every id ends here too.
+  UINT count = joyGetNumDevs();
+  UINT listed = 1;
+  for (UINT id = 1; id < count; ++id, ++listed) {
+    JOYINFOEX state;
+    std::memset(&state, 0, sizeof state);
+    state.dwSize = sizeof state;
+    state.dwFlags = JOY_RETURNALL;
+    if (joyGetPosEx(id, &state) != JOYERR_NOERROR) break;
+  }
+  return listed;
+}
+
+void FormatDeviceName(UINT id, WCHAR (&out)[kDeviceNameLength]) {
+  int written = wsprintfW(out, L"コントローラ%u", id);
+  JOYCAPSW caps;
+  std::memset(&caps, 0, sizeof caps);
+  if (joyGetDevCapsW(id, &caps, sizeof caps) != JOYERR_NOERROR) return;
+  int length = 0;
+  while (length < MAXPNAMELEN && caps.szPname[length]) ++length;
+  while (length > 0 && caps.szPname[length - 1] == L' ') --length;
+  if (!length) return;
+  WCHAR* at = out + written;
+  *at++ = L' ';
+  *at++ = L'(';
+  int shown = length > kShownProductLength ? kShownProductLength - 1 : length;
+  for (int i = 0; i < shown; ++i) *at++ = caps.szPname[i];
+  if (shown < length) *at++ = L'…';
+  *at++ = L')';
+  *at = 0;
+}
