@@ -261,6 +261,7 @@ void Reset() {
   standin_internal::ResetFiles();
   standin_internal::ResetSystem();
   standin_internal::ResetThreads();
+  standin_internal::ResetKeyboard();
   SetLastError(0);
 }
 
