@@ -24,7 +24,7 @@ ROOT = pathlib.Path(__file__).resolve().parent.parent
 OUT = ROOT / "build" / "release"
 
 # (name in the zip, VS_FIXEDFILEINFO file type: 2 a DLL, 1 an application)
-SHIPPED = [("zorvelix.dll", 2)]
+SHIPPED = [("zorvelix.dll", 2), ("zorvelix-host.exe", 1)]
 # (name in the zip, source in the repository)
 TEXTS = [("readme.txt", "docs/readme.txt"), ("LICENSE", "LICENSE"), ("CHANGELOG.txt", "CHANGELOG.txt")]
 SUMS = "SHA256SUMS"
@@ -113,7 +113,8 @@ class PE:
         require(data[:2] == b"MZ", "no MZ header")
         self.nt = self.u32(0x3C)
         require(data[self.nt:self.nt + 4] == b"PE\0\0", "no PE header")
-        self.machine, sections, self.timestamp = struct.unpack_from("<HHI", data, self.nt + 4)
+        self.machine, sections, self.timestamp, self.symbols, self.symbol_count = struct.unpack_from(
+            "<HHIII", data, self.nt + 4)
         optional_size = self.u16(self.nt + 20)
         self.optional = self.nt + 24
         require(self.u16(self.optional) == 0x10B, "not PE32")
@@ -208,6 +209,7 @@ def check_pe(name, data, file_type, version, build_paths):
     require(pe.machine == 0x14C, "%s: not i386" % name)
     require(pe.timestamp == 0, "%s: a link time in its header (%#x)" % (name, pe.timestamp))
     require(pe.directory(6) == (0, 0), "%s: a debug directory" % name)
+    require(pe.symbols == 0 and pe.symbol_count == 0, "%s: not stripped (%d symbols)" % (name, pe.symbol_count))
     require(not any(s[0].rstrip(b"\0").startswith(b".debug") or s[0].startswith(b"/") for s in pe.sections),
             "%s: debug sections" % name)
     for path in build_paths:
@@ -292,6 +294,12 @@ def run_demo(build, folder, version):
     require("warning" not in log, "the demo host warns:\n%s" % log)
 
 
+def run_tray(build, folder):
+    tray = wine(build / "zorvelix_traycheck.exe", windows_path(folder / "zorvelix-host.exe"))
+    require(tray.returncode == 0, "zorvelix-host.exe's start and --exit failed (%d):\n%s%s" %
+            (tray.returncode, tray.stdout, tray.stderr))
+
+
 def check(build):
     version = read_version()
     path = zip_path(version)
@@ -325,6 +333,7 @@ def check(build):
             "CHANGELOG.txt begins with %s, not %s" % (newest and newest.group(1), version["text"]))
 
     run_demo(build, folder, version)
+    run_tray(build, folder)
 
     data = path.read_bytes()
     print("release: %s" % path.relative_to(ROOT))

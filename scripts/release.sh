@@ -9,8 +9,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 # The targets of the files the zip holds, then the programs the check runs.
-shipped=(zorvelix)
-checkers=(zorvelix_demo zvjoy)
+shipped=(zorvelix zorvelix-host)
+checkers=(zorvelix_demo zvjoy zorvelix_traycheck)
 if [ "${1:-}" = --zip-only ]; then
   scripts/build.sh win32 "${shipped[@]}"
   python3 scripts/release.py package build/win32

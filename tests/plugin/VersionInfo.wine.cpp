@@ -18,7 +18,7 @@ struct Shipped {
   const wchar_t* name;
   DWORD fileType;
 };
-const Shipped kShipped[] = {{L"zorvelix.dll", VFT_DLL}};
+const Shipped kShipped[] = {{L"zorvelix.dll", VFT_DLL}, {L"zorvelix-host.exe", VFT_APP}};
 
 void PrintTo(const Shipped& file, std::ostream* out) {
   for (const wchar_t* c = file.name; *c; ++c) *out << static_cast<char>(*c);
