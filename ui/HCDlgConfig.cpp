@@ -90,7 +90,7 @@ int HCDlgConfig::EditEntry(int index) {
   }
   HCDlgData editor(&edited, index);
   HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(hwnd, GWLP_HINSTANCE));
-  if (editor.DoModal(instance, hwnd) != IDOK) return 0;
+  if (editor.DoModal(instance, hwnd) != IDOK || UnitReleased()) return 0;
   {
     HCLockGuard hold(joystick->EngineLock());
     info->table.entries[index] = edited;
@@ -102,9 +102,9 @@ int HCDlgConfig::EditEntry(int index) {
 BOOL HCDlgConfig::RequestEdit(int index) { return PostEditRequest(hwnd, index); }
 
 // A request that comes while an editor runs (its modal loop dispatches this dialog's
-// posted messages too) is dropped.
+// posted messages too) is dropped, as is one still queued when the unit was released.
 LRESULT HCDlgConfig::OnEditEntry(UINT, WPARAM wParam, LPARAM) {
-  if (editing) return 0;
+  if (editing || UnitReleased()) return 0;
   editing = 1;
   EditEntry(static_cast<int>(wParam));
   editing = 0;
@@ -112,6 +112,7 @@ LRESULT HCDlgConfig::OnEditEntry(UINT, WPARAM wParam, LPARAM) {
 }
 
 int HCDlgConfig::OnOK() {
+  if (UnitReleased()) return 0;  // ended already, as cancelled
   int device = static_cast<int>(SendMessageW(deviceList.hwnd, CB_GETCURSEL, 0, 0));
   uint32_t poll = static_cast<uint32_t>(pollField.GetValue());
   // An empty field reads 0; the field's range already holds every number typed.

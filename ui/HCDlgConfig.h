@@ -5,6 +5,7 @@
 #pragma once
 #include <windows.h>
 
+#include "base/HCOpenWindows.h"
 #include "input/HCJoystick.h"
 #include "mapping/HCZorvelInfo.h"
 #include "ui/HCStaticName.h"
@@ -16,7 +17,10 @@
 
 class HCDlgConfig : public HCDialog {
  public:
-  HCDlgConfig(HCZorvelInfo* info, HCJoystick* joystick) : info(info), joystick(joystick), editing(0) {}
+  // `unitWindows`, when given, says whether the unit was released while the dialog was
+  // open: from then on the dialog stores nothing and opens no editor.
+  HCDlgConfig(HCZorvelInfo* info, HCJoystick* joystick, const HCOpenWindows* unitWindows = nullptr)
+      : info(info), joystick(joystick), editing(0), unitWindows(unitWindows) {}
 
   LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
   // Hands dispatch back to the joystick whenever the dialog ends.
@@ -44,8 +48,10 @@ class HCDlgConfig : public HCDialog {
   HCEdit actions[kInputCount];
   HCEdit modes[kInputCount];
   HCButton rapids[kInputCount];
+  const HCOpenWindows* unitWindows;
 
  private:
+  bool UnitReleased() const { return unitWindows && unitWindows->Closed(); }
   void ShowRow(const MappingEntry& entry, int row);
   LRESULT OnEditEntry(UINT message, WPARAM wParam, LPARAM lParam);
 

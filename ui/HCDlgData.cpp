@@ -27,6 +27,28 @@ void FillList(HCComboBox& list, const WCHAR* const* texts, int count, int32_t se
 
 bool Checked(const HCButton& box) { return SendMessageW(box.hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
+// Whether `control` stays enabled: one of `fields` as `enable` says, any other control.
+bool Stays(HWND control, HCWnd* const* fields, const bool* enable, int count) {
+  for (int i = 0; i < count; ++i)
+    if (fields[i]->hwnd == control) return enable[i];
+  return true;
+}
+
+// The focus goes on from `from`, which is about to be disabled, to the next control
+// that takes it and stays enabled; to `fallback` (never disabled) when there is none.
+void MoveFocusOn(HWND dialog, HWND from, HWND fallback, HCWnd* const* fields, const bool* enable, int count) {
+  HWND next = from;
+  for (int step = 0; step < 32; ++step) {
+    next = GetNextDlgTabItem(dialog, next, FALSE);
+    if (!next || next == from) break;
+    if (Stays(next, fields, enable, count)) {
+      fallback = next;
+      break;
+    }
+  }
+  SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(fallback), TRUE);
+}
+
 }  // namespace
 
 LRESULT HCDlgData::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -64,22 +86,32 @@ void HCDlgData::OnInitDialog() {
 
 void HCDlgData::UpdateEnabled() {
   int type = Selection(typeList);
+  int mode = Selection(modeList);
+  bool used = type != ACT_NONE;
   HCWnd* const fields[] = {&keyField,   &moveField,    &xField,   &yField,       &modeList,
                            &pressField, &releaseField, &rapidBox, &intervalField};
-  for (HCWnd* field : fields) EnableWindow(field->hwnd, FALSE);
-  if (type == ACT_NONE) return;
-  if (type == ACT_KEY) EnableWindow(keyField.hwnd, TRUE);
-  if (type >= ACT_CURSOR_LEFT && type <= ACT_SPEED_DOWN) EnableWindow(moveField.hwnd, TRUE);
-  if (type == ACT_CURSOR_POS) {
-    EnableWindow(xField.hwnd, TRUE);
-    EnableWindow(yField.hwnd, TRUE);
+  const bool enable[] = {
+      used && type == ACT_KEY,
+      used && type >= ACT_CURSOR_LEFT && type <= ACT_SPEED_DOWN,
+      used && type == ACT_CURSOR_POS,
+      used && type == ACT_CURSOR_POS,
+      used,
+      used && mode != MODE_NONE && mode != CB_ERR,
+      used && mode == MODE_AUTOREPEAT,
+      used,
+      used && Checked(rapidBox),
+  };
+  const int count = sizeof enable / sizeof enable[0];
+  // Only a field whose state changes is touched: disabling the focused list or box
+  // would take the focus away from the keyboard, and close an open drop-down list.
+  HWND focus = GetFocus();
+  for (int i = 0; i < count; ++i)
+    if (enable[i] && !IsWindowEnabled(fields[i]->hwnd)) EnableWindow(fields[i]->hwnd, TRUE);
+  for (int i = 0; i < count; ++i) {
+    if (enable[i] || !IsWindowEnabled(fields[i]->hwnd)) continue;
+    if (fields[i]->hwnd == focus) MoveFocusOn(hwnd, focus, typeList.hwnd, fields, enable, count);
+    EnableWindow(fields[i]->hwnd, FALSE);
   }
-  EnableWindow(modeList.hwnd, TRUE);
-  int mode = Selection(modeList);
-  if (mode != MODE_NONE && mode != CB_ERR) EnableWindow(pressField.hwnd, TRUE);
-  if (mode == MODE_AUTOREPEAT) EnableWindow(releaseField.hwnd, TRUE);
-  EnableWindow(rapidBox.hwnd, TRUE);
-  if (Checked(rapidBox)) EnableWindow(intervalField.hwnd, TRUE);
 }
 
 LRESULT HCDlgData::OnChanged(UINT, UINT, HWND) {
