@@ -515,10 +515,14 @@ TEST_F(UnitLifecycle, StopThatGivesUpWaitingLeavesNothingBehind) {
 }
 
 // A Stop that gives up waiting while the pass still waits for the engine lock (held
-// here by another thread): the loop, once through, sends the release itself.
+// here by another thread): the loop, once through, sends the release itself. The run
+// takes over the slot of one stopped in time before it, and not how that one ended.
 TEST_F(UnitLifecycle, StopThatGivesUpOnAPassWaitingForTheLock) {
   int device = AddPad();
   HCZorvelUnit& u = Create();
+  ASSERT_EQ(u.Start(nullptr, 0), 1);
+  ASSERT_TRUE(WaitPasses(device, 1));
+  ASSERT_EQ(u.Stop(), 1);
   ASSERT_EQ(u.Start(nullptr, 0), 1);
   DWORD polling = u.threadId;
   ASSERT_TRUE(HoldEnter(device));
