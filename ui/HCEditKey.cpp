@@ -13,12 +13,6 @@ const MsgEntry HCEditKey::messageTable[] = {
     MsgTableEnd(),
 };
 
-LRESULT HCEditKey::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  LRESULT result;
-  if (DispatchMsgTable(this, messageTable, message, wParam, lParam, &result)) return result;
-  return HCEdit::WindowProc(window, message, wParam, lParam);
-}
-
 void HCEditKey::SetKeyCode(UINT code) {
   WCHAR name[kKeyNameLength];
   FormatKeyName(code, name);

@@ -9,11 +9,12 @@
 
 #include "wnd/HCEdit.h"
 
-class HCEditKey : public HCEdit {
+class HCEditKey : public HCWndChain<HCEditKey, HCEdit> {
  public:
+  static const MsgEntry messageTable[];
+
   HCEditKey() : keyCode(0x30) {}
 
-  LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
   // Captures the low byte of `code` and shows its name.
   void SetKeyCode(UINT code);
 
@@ -28,6 +29,4 @@ class HCEditKey : public HCEdit {
 
   // Bit k: key k went down while the field had the focus, and is not up yet.
   uint32_t downHere[8] = {};
-
-  static const MsgEntry messageTable[];
 };

@@ -13,13 +13,6 @@
 
 namespace {
 
-std::wstring BesideTests(const wchar_t* name) {
-  WCHAR exe[MAX_PATH];
-  DWORD n = GetModuleFileNameW(nullptr, exe, MAX_PATH);
-  std::wstring dir(exe, n);
-  return dir.substr(0, dir.find_last_of(L'\\') + 1) + name;
-}
-
 class PluginResources : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -141,7 +134,7 @@ bool ImportedDlls(const Bytes& pe, std::vector<std::string>* names, unsigned* de
 TEST(PluginImports, OnlySystemDllsAreImported) {
   WCHAR system[MAX_PATH];
   ASSERT_NE(GetSystemDirectoryW(system, MAX_PATH), 0u);
-  for (const wchar_t* file : {L"zorvelix.dll", L"zvjoy.dll"}) {
+  for (const wchar_t* file : {L"zorvelix.dll", L"zorvelix-host.exe", L"zvjoy.dll"}) {
     SCOPED_TRACE(testing::Message() << file);
     Bytes pe;
     ASSERT_TRUE(ReadBytes(BesideTests(file), &pe));
