@@ -579,16 +579,29 @@ TEST_F(UnitLifecycle, AWriterNeverWaitsForASendUnderWay) {
   EXPECT_TRUE(Keys().empty());
 }
 
+// The thread, or the event that stops it, cannot be created: Start says so, runs
+// nothing and keeps nothing open; once the platform allows it again, Start works.
 TEST_F(UnitLifecycle, ThreadThatCannotBeCreated) {
+  struct Case {
+    const char* what;
+    void (*fail)(bool);
+  };
+  const Case cases[] = {{"the thread", &standin::FailCreateThread}, {"its stop event", &standin::FailCreateEvent}};
   AddPad();
   HCZorvelUnit& u = Create();
-  standin::FailCreateThread(true);
-  EXPECT_EQ(u.Start(nullptr, 0), 0);
-  EXPECT_EQ(u.thread.load(), nullptr);
-  EXPECT_EQ(standin::OpenKernelObjectCount(), objects + kUnitObjects);
-  standin::FailCreateThread(false);
-  EXPECT_EQ(u.Start(nullptr, 0), 1);
-  EXPECT_EQ(u.Stop(), 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.fail(true);
+    EXPECT_EQ(u.Start(nullptr, 0), 0);
+    EXPECT_EQ(u.thread.load(), nullptr);
+    EXPECT_EQ(standin::ThreadsCreated(), created);
+    EXPECT_EQ(standin::OpenKernelObjectCount(), objects + kUnitObjects);
+    c.fail(false);
+    EXPECT_EQ(u.Start(nullptr, 0), 1);
+    EXPECT_NE(u.thread.load(), nullptr);
+    EXPECT_EQ(u.Stop(), 1);
+    created = standin::ThreadsCreated();
+  }
 }
 
 TEST_F(UnitLifecycle, ThreadEntryWithoutAUnitOrAThread) {
