@@ -43,6 +43,7 @@ struct Kernel {
   std::map<HANDLE, std::shared_ptr<Object>> handles;
   uintptr_t nextHandle = 0x40000000;
   bool failCreateThread = false;
+  bool failCreateEvent = false;
   bool refuseHighResolution = false;
   int liveThreads = 0;
   int threadsCreated = 0;
@@ -262,6 +263,10 @@ void WINAPI Sleep(DWORD milliseconds) { std::this_thread::sleep_for(std::chrono:
 HANDLE WINAPI CreateEventW(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState, LPCWSTR) {
   Kernel& k = kernel();
   std::lock_guard<std::mutex> g(k.lock);
+  if (k.failCreateEvent) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
   auto object = std::make_shared<Object>();
   object->kind = KIND_EVENT;
   object->manualReset = manualReset != FALSE;
@@ -375,6 +380,7 @@ void standin_internal::ResetThreads() {
   Kernel& k = kernel();
   std::lock_guard<std::mutex> g(k.lock);
   k.failCreateThread = false;
+  k.failCreateEvent = false;
   k.refuseHighResolution = false;
   k.recording = false;
   k.waits.clear();
@@ -399,6 +405,9 @@ auto Locked(Use use) {
 
 void FailCreateThread(bool fail) {
   Locked([&](Kernel& k) { k.failCreateThread = fail; });
+}
+void FailCreateEvent(bool fail) {
+  Locked([&](Kernel& k) { k.failCreateEvent = fail; });
 }
 void RefuseHighResolutionTimers(bool refuse) {
   Locked([&](Kernel& k) { k.refuseHighResolution = refuse; });

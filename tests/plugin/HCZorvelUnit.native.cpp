@@ -514,11 +514,57 @@ TEST_F(UnitLifecycle, StopThatGivesUpWaitingLeavesNothingBehind) {
   later.join();
 }
 
+// Started again while a stopped pass is still stuck in its send: the new thread runs
+// at once beside it, Start never waits for the stuck one, and once that one has ended
+// the next Start forgets it, its handles closed. Nothing is left down.
+TEST_F(UnitLifecycle, AStartAfterAStopThatGaveUpNeitherWaitsNorKeepsWhatEnded) {
+  int device = AddPad();
+  HCZorvelUnit& u = Create();
+  ASSERT_EQ(u.Start(nullptr, 0), 1);
+  HeldSends hold;
+  ASSERT_TRUE(PressIntoAHeldSend(device));
+  EXPECT_EQ(u.Stop(), 1);
+  ASSERT_EQ(u.Start(nullptr, 0), 1);
+  EXPECT_EQ(standin::LiveThreadCount(), threads + 2);
+  hold.Let();
+  ASSERT_TRUE(WaitUntil([&] { return standin::LiveThreadCount() == threads + 1; }));
+  EXPECT_EQ(u.Stop(), 1);
+  EXPECT_EQ(standin::LiveThreadCount(), threads);
+  ASSERT_EQ(u.Start(nullptr, 0), 1);
+  EXPECT_EQ(u.Stop(), 1);
+  EXPECT_EQ(standin::OpenKernelObjectCount(), objects + kUnitObjects);
+  EXPECT_EQ(Keys(), (std::vector<Key>{kEnterDown, kEnterUp}));
+}
+
+// A release while both run: the stuck thread is still the unit's to wait for.
+TEST_F(UnitLifecycle, AReleaseAfterARestartWaitsForTheStuckThreadToo) {
+  int device = AddPad();
+  HCZorvelUnit& u = Create();
+  ASSERT_EQ(u.Start(nullptr, 0), 1);
+  HeldSends hold;
+  ASSERT_TRUE(PressIntoAHeldSend(device));
+  EXPECT_EQ(u.Stop(), 1);
+  ASSERT_EQ(u.Start(nullptr, 0), 1);
+  EXPECT_EQ(standin::LiveThreadCount(), threads + 2);
+  std::thread later([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    hold.Let();
+  });
+  Release();
+  EXPECT_EQ(standin::LiveThreadCount(), threads);
+  later.join();
+  EXPECT_EQ(Keys(), (std::vector<Key>{kEnterDown, kEnterUp}));
+}
+
 // A Stop that gives up waiting while the pass still waits for the engine lock (held
-// here by another thread): the loop, once through, sends the release itself.
+// here by another thread): the loop, once through, sends the release itself. The run
+// takes over the slot of one stopped in time before it, and not how that one ended.
 TEST_F(UnitLifecycle, StopThatGivesUpOnAPassWaitingForTheLock) {
   int device = AddPad();
   HCZorvelUnit& u = Create();
+  ASSERT_EQ(u.Start(nullptr, 0), 1);
+  ASSERT_TRUE(WaitPasses(device, 1));
+  ASSERT_EQ(u.Stop(), 1);
   ASSERT_EQ(u.Start(nullptr, 0), 1);
   DWORD polling = u.threadId;
   ASSERT_TRUE(HoldEnter(device));
@@ -575,16 +621,29 @@ TEST_F(UnitLifecycle, AWriterNeverWaitsForASendUnderWay) {
   EXPECT_TRUE(Keys().empty());
 }
 
+// The thread, or the event that stops it, cannot be created: Start says so, runs
+// nothing and keeps nothing open; once the platform allows it again, Start works.
 TEST_F(UnitLifecycle, ThreadThatCannotBeCreated) {
+  struct Case {
+    const char* what;
+    void (*fail)(bool);
+  };
+  const Case cases[] = {{"the thread", &standin::FailCreateThread}, {"its stop event", &standin::FailCreateEvent}};
   AddPad();
   HCZorvelUnit& u = Create();
-  standin::FailCreateThread(true);
-  EXPECT_EQ(u.Start(nullptr, 0), 0);
-  EXPECT_EQ(u.thread.load(), nullptr);
-  EXPECT_EQ(standin::OpenKernelObjectCount(), objects + kUnitObjects);
-  standin::FailCreateThread(false);
-  EXPECT_EQ(u.Start(nullptr, 0), 1);
-  EXPECT_EQ(u.Stop(), 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.fail(true);
+    EXPECT_EQ(u.Start(nullptr, 0), 0);
+    EXPECT_EQ(u.thread.load(), nullptr);
+    EXPECT_EQ(standin::ThreadsCreated(), created);
+    EXPECT_EQ(standin::OpenKernelObjectCount(), objects + kUnitObjects);
+    c.fail(false);
+    EXPECT_EQ(u.Start(nullptr, 0), 1);
+    EXPECT_NE(u.thread.load(), nullptr);
+    EXPECT_EQ(u.Stop(), 1);
+    created = standin::ThreadsCreated();
+  }
 }
 
 TEST_F(UnitLifecycle, ThreadEntryWithoutAUnitOrAThread) {

@@ -10,7 +10,9 @@ std::wstring Name(UINT code, int count = 23) {
   WCHAR buffer[32];
   for (WCHAR& c : buffer) c = L'#';
   buffer[31] = 0;
-  if (!GetVirtualKeyName(code, buffer, count)) return L"(none)";
+  int result = GetVirtualKeyName(code, buffer, count);
+  if (!result) return L"(none)";
+  EXPECT_EQ(result, 1) << std::hex << code;  // named: 1, by a rule as by the layout
   return buffer;
 }
 

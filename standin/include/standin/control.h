@@ -96,6 +96,7 @@ void AdvanceTime(DWORD milliseconds);
 
 // ---- Threads, events and timers: real threads, real time.
 void FailCreateThread(bool fail);
+void FailCreateEvent(bool fail);  // CreateEventW gives null
 // CreateWaitableTimerExW refuses CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, as systems before it do.
 void RefuseHighResolutionTimers(bool refuse);
 int LiveThreadCount();    // created and not yet returned from their entry
