@@ -75,6 +75,17 @@ class TimingModes : public JoystickTest {
   }
 };
 
+// Applies a sequence's timings to entry 4 (button 0) as `type`.
+MappingEntry& SequenceEntry(MappingEntry& entry, int type, const SequenceCase& c) {
+  entry.type = type;
+  entry.mode = c.mode;
+  entry.rapidFire = c.rapidFire;
+  entry.rapidInterval = c.rapidInterval;
+  entry.pressTime = c.pressTime;
+  entry.releaseTime = c.releaseTime;
+  return entry;
+}
+
 TEST_F(TimingModes, SequencesOfEveryModeForKeysAndButtons) {
   const Output outputs[] = {
       {"key", ACT_KEY, KeyDown(kKeyA, kScanA), KeyUp(kKeyA, kScanA)},
@@ -83,13 +94,7 @@ TEST_F(TimingModes, SequencesOfEveryModeForKeysAndButtons) {
   for (const Output& output : outputs) {
     for (const SequenceCase& c : kSequences) {
       SCOPED_TRACE(std::string(output.name) + ": " + c.name);
-      MappingEntry& entry = KeyEntry(4, kKeyA);
-      entry.type = output.type;
-      entry.mode = c.mode;
-      entry.rapidFire = c.rapidFire;
-      entry.rapidInterval = c.rapidInterval;
-      entry.pressTime = c.pressTime;
-      entry.releaseTime = c.releaseTime;
+      SequenceEntry(KeyEntry(4, kKeyA), output.type, c);
       hooks.SetTime(c.start);
       for (size_t i = 0; i < c.steps.size(); ++i) {
         const Step& step = c.steps[i];
@@ -97,6 +102,23 @@ TEST_F(TimingModes, SequencesOfEveryModeForKeysAndButtons) {
         EXPECT_EQ(Pass(step.down ? kButton0 : 0, step.advance), Expected(output, step.out));
       }
       EXPECT_EQ(joystick.heldMask, 0u);
+    }
+  }
+}
+
+// A cursor move has nothing to hold down: it moves on each press and each repeat the
+// mode gives, and the automatic releases and the release phases move nothing.
+TEST_F(TimingModes, ACursorMoveMovesOnEveryPressAndRepeatOfEveryMode) {
+  const Calls move = One(MouseRecord(MOUSEEVENTF_MOVE, 10, 0, 0));
+  for (const SequenceCase& c : kSequences) {
+    SCOPED_TRACE(c.name);
+    SequenceEntry(KeyEntry(4, 0), ACT_CURSOR_RIGHT, c);  // moveAmount 10
+    hooks.SetTime(c.start);
+    for (size_t i = 0; i < c.steps.size(); ++i) {
+      const Step& step = c.steps[i];
+      SCOPED_TRACE("pass " + std::to_string(i));
+      std::string out = step.out;
+      EXPECT_EQ(Pass(step.down ? kButton0 : 0, step.advance), out == "P" || out == "T" ? move : Calls{});
     }
   }
 }
