@@ -244,7 +244,7 @@ class LookRacedByTheHost : public HCJoystick {
   int GuardedExchange(PendingConnection& built, DeviceConnection& previous, int moving, int expected) override {
     if (openFirst) {
       openFirst = 0;
-      hostDevice = OpenController(GetModuleHandleW(nullptr), nullptr) ? connection.device : nullptr;
+      hostDevice = OpenController(GetModuleHandleW(nullptr), nullptr) ? connection.device.Get() : nullptr;
     }
     return HCJoystick::GuardedExchange(built, previous, moving, expected);
   }
@@ -273,12 +273,12 @@ TEST_F(ControllerChoice, AHostOpenDuringALookKeepsTheHostsConnection) {
       racing->openFirst = 1;
     } else {
       ASSERT_EQ(J().OpenController(GetModuleHandleW(nullptr), nullptr), 1);
-      racing->hostDevice = J().connection.device;
+      racing->hostDevice = J().connection.device.Get();
     }
     EXPECT_EQ(J().LookIfDue(), 0);
     EXPECT_EQ(Looks() - looks, whileBuilding ? 2 : 1) << "the look only where it had begun";
     ASSERT_NE(racing->hostDevice, nullptr);
-    EXPECT_EQ(J().connection.device, racing->hostDevice);
+    EXPECT_EQ(J().connection.device.Get(), racing->hostDevice);
     EXPECT_EQ(J().onChosen, 1);
     VjDeviceInfo chosen;
     ASSERT_TRUE(VjGetInfo(pads[1], &chosen));
