@@ -106,19 +106,33 @@ TEST_F(TimingModes, SequencesOfEveryModeForKeysAndButtons) {
   }
 }
 
-// A cursor move has nothing to hold down: it moves on each press and each repeat the
-// mode gives, and the automatic releases and the release phases move nothing.
-TEST_F(TimingModes, ACursorMoveMovesOnEveryPressAndRepeatOfEveryMode) {
-  const Calls move = One(MouseRecord(MOUSEEVENTF_MOVE, 10, 0, 0));
-  for (const SequenceCase& c : kSequences) {
-    SCOPED_TRACE(c.name);
-    SequenceEntry(KeyEntry(4, 0), ACT_CURSOR_RIGHT, c);  // moveAmount 10
-    hooks.SetTime(c.start);
-    for (size_t i = 0; i < c.steps.size(); ++i) {
-      const Step& step = c.steps[i];
-      SCOPED_TRACE("pass " + std::to_string(i));
-      std::string out = step.out;
-      EXPECT_EQ(Pass(step.down ? kButton0 : 0, step.advance), out == "P" || out == "T" ? move : Calls{});
+// Outputs that hold nothing down: a cursor move moves on each press and repeat the mode
+// gives and on nothing else; a wheel turns one notch on each press and repeat and sends
+// its empty release record once per release, automatic or not. The release phases and
+// the passes after an automatic release send nothing.
+TEST_F(TimingModes, OutputsThatHoldNothingFollowEveryMode) {
+  struct Unheld {
+    const char* name;
+    int type;
+    Calls press, release;
+  };
+  const Calls notch = One(MouseRecord(MOUSEEVENTF_WHEEL, 0, 0, WHEEL_DELTA));
+  const Unheld outputs[] = {
+      {"cursor move", ACT_CURSOR_RIGHT, One(MouseRecord(MOUSEEVENTF_MOVE, 10, 0, 0)), {}},
+      {"wheel", ACT_WHEEL_UP, notch, One(MouseRecord(0, 0, 0, WHEEL_DELTA))},
+  };
+  for (const Unheld& output : outputs) {
+    for (const SequenceCase& c : kSequences) {
+      SCOPED_TRACE(std::string(output.name) + ": " + c.name);
+      SequenceEntry(KeyEntry(4, 0), output.type, c);  // moveAmount 10
+      hooks.SetTime(c.start);
+      for (size_t i = 0; i < c.steps.size(); ++i) {
+        const Step& step = c.steps[i];
+        SCOPED_TRACE("pass " + std::to_string(i));
+        std::string out = step.out;
+        Calls expected = out == "P" || out == "T" ? output.press : out == "R" ? output.release : Calls{};
+        EXPECT_EQ(Pass(step.down ? kButton0 : 0, step.advance), expected);
+      }
     }
   }
 }
