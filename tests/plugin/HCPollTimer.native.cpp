@@ -37,6 +37,7 @@ TEST_F(PollTimerChoice, RaisedResolutionElseAndRestoredAfter) {
     EXPECT_EQ(timer.HighResolution(), 0);
     EXPECT_EQ(timer.RaisedResolution(), 1);
     EXPECT_EQ(standin::TimerPeriodsRaised(), 1);
+    EXPECT_EQ(standin::TimerPeriodsRaisedAt(1), 1) << "the finest resolution, 1 ms";
     timer.Open();  // a second open raises nothing more
     EXPECT_EQ(standin::TimerPeriodsRaised(), 1);
     EXPECT_EQ(timer.WaitNext(stop, 10), 1);
