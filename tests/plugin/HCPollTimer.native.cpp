@@ -102,6 +102,15 @@ TEST_P(PollTimerSchedule, LongPeriodsConvertExactly) {
   EXPECT_EQ(Asked(), (std::vector<long long>{3600LL * 1000 * 10000, longest}));
 }
 
+// A period of 0 is the shortest wait there is, pass after pass.
+TEST_P(PollTimerSchedule, APeriodOfZeroWaitsTheLeastThereIs) {
+  HCPollTimer timer;
+  timer.Open();
+  for (int pass = 0; pass < 3; ++pass) EXPECT_EQ(timer.WaitNext(stop, 0), 1) << pass;
+  long long least = GetParam() ? 1 : 0;  // 100 ns, or a plain wait of 0 ms
+  EXPECT_EQ(Asked(), (std::vector<long long>{least, least, least}));
+}
+
 // Passes woken by a change, on the counter: the wait a change cuts short leaves its
 // deadline in place, a second change within the millisecond waits out the gap, and a
 // timed pass just before a change does not hold it back.
