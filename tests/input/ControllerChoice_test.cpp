@@ -215,6 +215,35 @@ TEST_F(ControllerChoice, AChoiceMovesAtOnce) {
   EXPECT_EQ(Tap(pads[0]), kTapA);
 }
 
+// A choice with nothing to move: no controller opened, none attached while waiting, or
+// the controller in use on a fallback is the one chosen now. Nothing is looked for,
+// nothing let go, and the key held on it stays down.
+TEST_F(ControllerChoice, AChoiceWithNothingToMoveDoesNothing) {
+  enum { kNeverOpened, kWaiting, kTheOneInUse };
+  for (int c : {kNeverOpened, kWaiting, kTheOneInUse}) {
+    SCOPED_TRACE(c == kNeverOpened ? "never opened" : c == kWaiting ? "waiting" : "the one in use");
+    VjReset();
+    if (c == kWaiting) ASSERT_EQ(Open(0), 0);
+    if (c == kTheOneInUse) {
+      AddTwo();
+      VjUnplug(pads[1]);
+      ASSERT_EQ(Open(1), 1);  // on pads[0], id 0, a fallback
+      VjSetButton(pads[0], 0, 1);
+      ASSERT_EQ(Pass(), Calls{{KeyDown(kKeyA, kScanA)}});
+    }
+    int looks = Looks();
+    EXPECT_EQ(J().ChooseController(c == kTheOneInUse ? 0 : 1), 0);
+    EXPECT_EQ(Looks(), looks);
+    EXPECT_EQ(RecordsOf(hooks.TakeSent()), Calls{});
+    if (c == kTheOneInUse) {
+      EXPECT_EQ(J().onChosen, 1);
+      VjSetButton(pads[0], 0, 0);
+      EXPECT_EQ(Pass(), Calls{{KeyUp(kKeyA, kScanA)}});
+    }
+    Renew();
+  }
+}
+
 // No controller at all when opened: the DirectInput object waits, a look once a second
 // takes the first controller that comes, and reads begin.
 TEST_F(ControllerChoice, NoControllerAtTheOpenWaitsForOne) {

@@ -100,6 +100,23 @@ TEST_P(PollTimerSchedule, LongPeriodsConvertExactly) {
   EXPECT_EQ(timer.WaitNext(stop, 0xFFFFFFFFu), 0);
   long long longest = GetParam() ? (3600 * 1000 + 0xFFFFFFFFLL) * 10000 : 0xFFFFFFFELL * 10000;
   EXPECT_EQ(Asked(), (std::vector<long long>{3600LL * 1000 * 10000, longest}));
+  // A wait of exactly 0xFFFFFFFF ms, INFINITE to a plain wait.
+  HCPollTimer fresh;
+  fresh.Open();
+  EXPECT_EQ(fresh.WaitNext(stop, 0xFFFFFFFFu), 0);
+  EXPECT_EQ(Asked(), (std::vector<long long>{(GetParam() ? 0xFFFFFFFFLL : 0xFFFFFFFELL) * 10000}));
+}
+
+// Stopped while waiting for changes too, past the gap after the open.
+TEST_P(PollTimerSchedule, StopEndsAWaitForChanges) {
+  HANDLE change = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  HCPollTimer timer;
+  timer.Open();
+  timer.WakeOn(change);
+  standin::AdvancePerformanceCounter(2 * kMs);
+  SetEvent(stop);
+  EXPECT_EQ(timer.WaitNext(stop, 10), 0);
+  CloseHandle(change);
 }
 
 // A period of 0 is the shortest wait there is, pass after pass.
