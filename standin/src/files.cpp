@@ -41,6 +41,7 @@ struct Volume {
   bool failMoves = false;
   DWORD failReplaces = 0;
   bool failReads = false;
+  std::vector<std::wstring> deleteRequests;
   bool failFlushes = false;
   std::wstring currentDirectory = L"C:\\Temp";
   bool failCurrentDirectory = false;
@@ -108,6 +109,7 @@ void standin_internal::ResetFiles() {
   v.failMoves = false;
   v.failReplaces = 0;
   v.failReads = false;
+  v.deleteRequests.clear();
   v.failFlushes = false;
   v.currentDirectory = L"C:\\Temp";
   v.failCurrentDirectory = false;
@@ -346,6 +348,7 @@ BOOL WINAPI DeleteFileW(LPCWSTR name) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
+  v.deleteRequests.push_back(name);
   std::wstring key = Fold(name);
   auto it = v.files.find(key);
   if (it == v.files.end()) {
@@ -506,6 +509,12 @@ void FailCreateWhen(std::function<bool(const std::wstring&, DWORD)> predicate, D
   std::lock_guard<std::mutex> g(v.lock);
   v.failCreate = std::move(predicate);
   v.failCreateError = error;
+}
+
+std::vector<std::wstring> DeleteRequests() {
+  Volume& v = volume();
+  std::lock_guard<std::mutex> g(v.lock);
+  return v.deleteRequests;
 }
 
 void LimitWrites(long long bytes, bool reportError) {

@@ -66,14 +66,6 @@ TEST(StringHeap, RefusedGrowthKeepsTextAndCapacity) {
   EXPECT_EQ(fresh.capacity, 0);
 }
 
-TEST(StringHeap, HugeRequestsAreRefusedNotWrapped) {
-  HCStringTemp s;
-  EXPECT_EQ(s.Reserve(0x7FFFFFFF), nullptr);
-  ASSERT_NE(s.Reserve(2), nullptr);
-  EXPECT_EQ(s.Reserve(0x7FFFFFFF), nullptr);
-  EXPECT_EQ(s.capacity, 2);
-}
-
 TEST(HeapObject, CreateAndDestroy) {
   HCPrivateHeap heap;
   EXPECT_EQ(heap.Destroy(), 0);

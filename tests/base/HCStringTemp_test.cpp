@@ -36,6 +36,16 @@ TEST(HCStringTemp, FirstAllocationIsExact) {
   EXPECT_EQ(s.capacity, 7);
 }
 
+// Where a byte count would wrap (a 32-bit SIZE_T: the Windows build) the request is
+// refused before the heap sees it.
+TEST(HCStringTemp, HugeRequestsAreRefusedNotWrapped) {
+  HCStringTemp s;
+  EXPECT_EQ(s.Reserve(0x7FFFFFFF), nullptr);
+  ASSERT_NE(s.Reserve(2), nullptr);
+  EXPECT_EQ(s.Reserve(0x7FFFFFFF), nullptr);
+  EXPECT_EQ(s.capacity, 2);
+}
+
 // Every buffer has room for its capacity and the terminator, first made or grown, and a
 // request it already has room for keeps it where it is.
 TEST(HCStringTemp, RoomForTheCapacityAndTheTerminator) {

@@ -13,6 +13,9 @@ TEST(Text, LengthAndEnd) {
   const WCHAR* t = L"abc";
   EXPECT_EQ(TextEnd(t), t + 3);
   EXPECT_EQ(TextEnd(static_cast<const WCHAR*>(nullptr)), nullptr);
+  WCHAR m[] = L"abcd";
+  EXPECT_EQ(TextEnd(m), m + 4);
+  EXPECT_EQ(TextEnd(static_cast<WCHAR*>(nullptr)), nullptr);
 }
 
 TEST(Text, Compare) {

@@ -118,6 +118,40 @@ TEST_F(HeldOutputs, TheDialogTakingOverReleasesWhatIsHeld) {
   EXPECT_EQ(Pass(0, 16), One(MouseRecord(MOUSEEVENTF_LEFTUP)));
 }
 
+// An input still down as the dialog hands back gives nothing until it is pressed again,
+// whatever its output: a cursor move holds nothing the takeover would let go of, and
+// its rapid fire must not take up again from the press before the dialog.
+TEST_F(HeldOutputs, AnInputDownAsTheDialogHandsBackWaitsForItsNextPress) {
+  struct Case {
+    const char* name;
+    int type;
+    Calls press, atTakeover;
+  };
+  const Case cases[] = {
+      {"key", ACT_KEY, One(KeyDown(kKeyA, kScanA)), One(KeyUp(kKeyA, kScanA))},
+      {"cursor right", ACT_CURSOR_RIGHT, One(MouseRecord(MOUSEEVENTF_MOVE, 10, 0, 0)), Calls{}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MappingEntry& entry = KeyEntry(4, kKeyA);
+    entry.type = c.type;
+    entry.moveAmount = 10;
+    entry.rapidFire = 1;
+    entry.rapidInterval = 0;  // a repeat on every held pass
+    ASSERT_EQ(Pass(kButton0, 16), c.press);
+    joystick.SetDispatchConfiguring(nullptr);
+    EXPECT_EQ(Sent(), c.atTakeover);
+    EXPECT_EQ(Pass(kButton0, 16), Calls{});
+    joystick.SetDispatchNormal();
+    EXPECT_EQ(Sent(), Calls{});
+    EXPECT_EQ(Pass(kButton0, 16), Calls{});
+    EXPECT_EQ(Pass(kButton0, 16), Calls{});
+    EXPECT_EQ(Pass(0, 16), Calls{});
+    EXPECT_EQ(Pass(kButton0, 16), c.press);
+    Pass(0, 16);
+  }
+}
+
 // A start while running: the inputs down then wait for their next press, and what the
 // engine held for them is let go first.
 TEST_F(HeldOutputs, IgnoringTheInputsDownReleasesTheirOutputs) {

@@ -1,6 +1,6 @@
 // One input held and let go, pass by pass, through the three timing modes with and
-// without rapid fire: the events each pass gives, as exact records for a key and for
-// the left mouse button.
+// without rapid fire: the events each pass gives, as exact records for a key, the left
+// mouse button and a cursor move.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -59,42 +59,48 @@ const std::vector<SequenceCase> kSequences = {
      {{0, true, "P"}, {299, true, ""}, {1, true, "R"}, {16, false, ""}}},
 };
 
+// What each event of an output sends: a key and a mouse button hold their output
+// down between press and release; a cursor move holds nothing and goes out once per
+// press or repeat; a wheel turns a notch per press or repeat and sends its empty
+// release record once per release, automatic or not, and nothing after it.
 struct Output {
   const char* name;
   int type;
-  INPUT down, up;
+  Calls press, release, repeat;
 };
 
 class TimingModes : public JoystickTest {
  protected:
   Calls Expected(const Output& output, const std::string& out) {
-    if (out == "P") return One(output.down);
-    if (out == "R") return One(output.up);
-    if (out == "T") return {{output.up, output.down}};
+    if (out == "P") return output.press;
+    if (out == "R") return output.release;
+    if (out == "T") return output.repeat;
     return {};
   }
 };
 
-// Applies a sequence's timings to entry 4 (button 0) as `type`.
-MappingEntry& SequenceEntry(MappingEntry& entry, int type, const SequenceCase& c) {
-  entry.type = type;
-  entry.mode = c.mode;
-  entry.rapidFire = c.rapidFire;
-  entry.rapidInterval = c.rapidInterval;
-  entry.pressTime = c.pressTime;
-  entry.releaseTime = c.releaseTime;
-  return entry;
-}
-
-TEST_F(TimingModes, SequencesOfEveryModeForKeysAndButtons) {
+TEST_F(TimingModes, SequencesOfEveryModeForKeysButtonsAndMoves) {
+  const INPUT keyDown = KeyDown(kKeyA, kScanA), keyUp = KeyUp(kKeyA, kScanA);
+  const INPUT leftDown = MouseRecord(MOUSEEVENTF_LEFTDOWN), leftUp = MouseRecord(MOUSEEVENTF_LEFTUP);
+  const INPUT move = MouseRecord(MOUSEEVENTF_MOVE, 10, 0, 0);
+  const INPUT notch = MouseRecord(MOUSEEVENTF_WHEEL, 0, 0, WHEEL_DELTA), wheelUp = MouseRecord(0, 0, 0, WHEEL_DELTA);
   const Output outputs[] = {
-      {"key", ACT_KEY, KeyDown(kKeyA, kScanA), KeyUp(kKeyA, kScanA)},
-      {"left button", ACT_MOUSE_LEFT, MouseRecord(MOUSEEVENTF_LEFTDOWN), MouseRecord(MOUSEEVENTF_LEFTUP)},
+      {"key", ACT_KEY, One(keyDown), One(keyUp), {{keyUp, keyDown}}},
+      {"left button", ACT_MOUSE_LEFT, One(leftDown), One(leftUp), {{leftUp, leftDown}}},
+      {"cursor right", ACT_CURSOR_RIGHT, One(move), {}, One(move)},
+      {"wheel up", ACT_WHEEL_UP, One(notch), One(wheelUp), One(notch)},
   };
   for (const Output& output : outputs) {
     for (const SequenceCase& c : kSequences) {
       SCOPED_TRACE(std::string(output.name) + ": " + c.name);
-      SequenceEntry(KeyEntry(4, kKeyA), output.type, c);
+      MappingEntry& entry = KeyEntry(4, kKeyA);
+      entry.type = output.type;
+      entry.moveAmount = 10;
+      entry.mode = c.mode;
+      entry.rapidFire = c.rapidFire;
+      entry.rapidInterval = c.rapidInterval;
+      entry.pressTime = c.pressTime;
+      entry.releaseTime = c.releaseTime;
       hooks.SetTime(c.start);
       for (size_t i = 0; i < c.steps.size(); ++i) {
         const Step& step = c.steps[i];
@@ -102,37 +108,6 @@ TEST_F(TimingModes, SequencesOfEveryModeForKeysAndButtons) {
         EXPECT_EQ(Pass(step.down ? kButton0 : 0, step.advance), Expected(output, step.out));
       }
       EXPECT_EQ(joystick.heldMask, 0u);
-    }
-  }
-}
-
-// Outputs that hold nothing down: a cursor move moves on each press and repeat the mode
-// gives and on nothing else; a wheel turns one notch on each press and repeat and sends
-// its empty release record once per release, automatic or not. The release phases and
-// the passes after an automatic release send nothing.
-TEST_F(TimingModes, OutputsThatHoldNothingFollowEveryMode) {
-  struct Unheld {
-    const char* name;
-    int type;
-    Calls press, release;
-  };
-  const Calls notch = One(MouseRecord(MOUSEEVENTF_WHEEL, 0, 0, WHEEL_DELTA));
-  const Unheld outputs[] = {
-      {"cursor move", ACT_CURSOR_RIGHT, One(MouseRecord(MOUSEEVENTF_MOVE, 10, 0, 0)), {}},
-      {"wheel", ACT_WHEEL_UP, notch, One(MouseRecord(0, 0, 0, WHEEL_DELTA))},
-  };
-  for (const Unheld& output : outputs) {
-    for (const SequenceCase& c : kSequences) {
-      SCOPED_TRACE(std::string(output.name) + ": " + c.name);
-      SequenceEntry(KeyEntry(4, 0), output.type, c);  // moveAmount 10
-      hooks.SetTime(c.start);
-      for (size_t i = 0; i < c.steps.size(); ++i) {
-        const Step& step = c.steps[i];
-        SCOPED_TRACE("pass " + std::to_string(i));
-        std::string out = step.out;
-        Calls expected = out == "P" || out == "T" ? output.press : out == "R" ? output.release : Calls{};
-        EXPECT_EQ(Pass(step.down ? kButton0 : 0, step.advance), expected);
-      }
     }
   }
 }

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "base/Text.h"
 #include "mapping/HCStringPath.h"
 
 namespace {
@@ -45,8 +46,11 @@ TEST(SettingsPath, Refusals) {
   HCStringPath path;
   EXPECT_EQ(path.SetModulePath(Module(), nullptr, L'.', L'\\'), 0);
   EXPECT_EQ(path.SetModulePath(Module(), L"", L'.', L'\\'), 0);
+  ASSERT_EQ(path.SetModuleExt(Module(), L"cfg"), 1);
+  // A lookup that fails leaves no earlier path behind.
   standin::FailModuleFileName(true);
   EXPECT_EQ(path.SetModuleExt(Module(), L"cfg"), 0);
+  EXPECT_EQ(std::wstring(path.Get()), L"");
   standin::Reset();
 }
 
@@ -57,6 +61,20 @@ TEST(SettingsPath, ModuleNameFillingTheBufferIsTerminated) {
   HCStringPath path;
   EXPECT_EQ(path.SetModuleExt(Module(), L"cfg"), 0);  // the cut name has no extension dot left
   EXPECT_EQ(path.buffer[260], 0);
+  standin::Reset();
+}
+
+// A module name that fills the buffer, terminator and all, stays inside the object.
+TEST(SettingsPath, AFullBufferStaysInsideTheObject) {
+  standin::Reset();
+  standin::SetModuleFileName(Module(), L"C:\\" + std::wstring(300, L'n'));
+  struct Guarded {
+    HCStringPath path;
+    WCHAR after[4] = {L'#', L'#', L'#', L'#'};
+  } guarded;
+  EXPECT_EQ(guarded.path.SetModuleExt(Module(), L"cfg"), 0);
+  EXPECT_EQ(TextLength(guarded.path.Get()), MAX_PATH - 1);  // cut to fit, as the platform does
+  EXPECT_EQ(std::wstring(guarded.after, 4), L"####");
   standin::Reset();
 }
 

@@ -179,6 +179,24 @@ TEST_F(SafeSave, ATakenTemporaryNameIsPassedOver) {
   ExpectNextSaved();
 }
 
+// Every temporary name taken (other saves under way, say): the save fails, and the
+// files under those names are not ours to delete.
+TEST_F(SafeSave, EveryTemporaryNameTakenFailsAndDeletesNothing) {
+  std::vector<std::wstring> tried;
+  standin::FailCreateWhen(
+      [&](const std::wstring& name, DWORD) {
+        if (name == path) return false;
+        tried.push_back(name);
+        return true;
+      },
+      ERROR_FILE_EXISTS);
+  EXPECT_EQ(next.SaveFile(path.c_str()), 0);
+  standin::FailCreateWhen(nullptr);
+  EXPECT_FALSE(tried.empty());
+  EXPECT_EQ(standin::DeleteRequests(), std::vector<std::wstring>{});
+  ExpectPreviousIntact();
+}
+
 // What saved before the temporary existed still saves, written in place: a folder
 // that refuses new files while the target is writable, and a target whose
 // temporary's name would pass MAX_PATH.
@@ -199,6 +217,60 @@ TEST_F(SafeSave, WrittenInPlaceWhereNoTemporaryCanBeMade) {
   EXPECT_EQ(now[16 + 4], 77);
   EXPECT_EQ(standin::FilesIn(folder).size(), 1u);
   EXPECT_EQ(next.SaveFile((folder + L"\\" + std::wstring(20, L'n')).c_str()), 0) << "past MAX_PATH itself";
+}
+
+// A temporary refused because its name is taken is tried under another name; refused
+// for any other reason it is not: a target the folder will not add a file beside is
+// written in place (access denied), anything else fails the save and keeps the target.
+TEST_F(SafeSave, WhatARefusedTemporaryLeadsTo) {
+  struct Case {
+    const char* name;
+    DWORD error;
+    int result;
+    bool inPlace;   // the second create is the target itself
+    size_t creates;
+  };
+  const Case cases[] = {
+      {"name taken", ERROR_FILE_EXISTS, 1, false, 2},
+      {"name taken, as ERROR_ALREADY_EXISTS", ERROR_ALREADY_EXISTS, 1, false, 2},
+      {"access denied", ERROR_ACCESS_DENIED, 1, true, 2},
+      {"disk full", ERROR_DISK_FULL, 0, false, 1},
+      {"path not found", ERROR_PATH_NOT_FOUND, 0, false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::wstring> created;
+    standin::FailCreateWhen(
+        [&](const std::wstring& name, DWORD) {
+          created.push_back(name);
+          return created.size() == 1;  // only the first temporary is refused
+        },
+        c.error);
+    EXPECT_EQ(next.SaveFile(path.c_str()), c.result);
+    standin::FailCreateWhen(nullptr);
+    ASSERT_EQ(created.size(), c.creates);
+    EXPECT_NE(created[0], path);
+    if (c.creates > 1) EXPECT_EQ(created[1] == path, c.inPlace);
+    if (c.result) {
+      ExpectNextSaved();
+      ASSERT_EQ(previous.SaveFile(path.c_str()), 1);
+    } else {
+      ExpectPreviousIntact();
+    }
+  }
+}
+
+// Written in place, a write cut short is a failed save, not a saved one.
+TEST_F(SafeSave, AnInPlaceWriteCutShortFails) {
+  for (bool reportError : {true, false}) {
+    SCOPED_TRACE(reportError);
+    standin::FailCreateWhen([this](const std::wstring& name, DWORD) { return name != path; });
+    standin::LimitWrites(100, reportError);
+    EXPECT_EQ(next.SaveFile(path.c_str()), 0);
+    standin::LimitWrites(-1, true);
+    standin::FailCreateWhen(nullptr);
+    EXPECT_EQ(standin::OpenHandleCount(), 0);
+  }
 }
 
 // The temporary's name is the target's, "." and 8 hex digits, and ".tmp": the longest

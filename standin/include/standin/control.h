@@ -39,6 +39,8 @@ void FailCreateWhen(std::function<bool(const std::wstring& path, DWORD access)> 
 // With reportError the short call returns FALSE (ERROR_DISK_FULL), else TRUE
 // with the short count. A negative count lifts the limit.
 void LimitWrites(long long bytes, bool reportError);
+// Every name DeleteFileW was called with since Reset(), whether or not it deleted anything.
+std::vector<std::wstring> DeleteRequests();
 // Refuse MoveFileExW (ERROR_ACCESS_DENIED) while set.
 void FailMoves(bool fail);
 // ReplaceFileW fails with this error while it is not 0, leaving the files as the
