@@ -48,7 +48,8 @@ struct Kernel {
   int liveThreads = 0;
   int threadsCreated = 0;
   int highResolutionTimers = 0;
-  int timerPeriods = 0;  // timeBeginPeriod(1) calls not yet ended
+  int timerPeriods = 0;  // timeBeginPeriod calls not yet ended
+  std::map<UINT, int> timerPeriodsAt;  // the same, by the period asked for
   // Records of waits, timer settings and signalled events, while recording.
   bool recording = false;
   std::vector<standin::WaitRecord> waits;
@@ -357,6 +358,7 @@ MMRESULT WINAPI timeBeginPeriod(UINT period) {
   Kernel& k = kernel();
   std::lock_guard<std::mutex> g(k.lock);
   ++k.timerPeriods;
+  ++k.timerPeriodsAt[period];
   return TIMERR_NOERROR;
 }
 
@@ -364,7 +366,10 @@ MMRESULT WINAPI timeEndPeriod(UINT period) {
   if (period == 0) return TIMERR_NOCANDO;
   Kernel& k = kernel();
   std::lock_guard<std::mutex> g(k.lock);
-  if (k.timerPeriods == 0) return TIMERR_NOCANDO;
+  // Each call ends one of the same period; any other leaves the resolution raised.
+  auto raised = k.timerPeriodsAt.find(period);
+  if (raised == k.timerPeriodsAt.end() || raised->second == 0) return TIMERR_NOCANDO;
+  --raised->second;
   --k.timerPeriods;
   return TIMERR_NOERROR;
 }
@@ -423,6 +428,9 @@ int HighResolutionTimersCreated() {
 }
 int TimerPeriodsRaised() {
   return Locked([](Kernel& k) { return k.timerPeriods; });
+}
+int TimerPeriodsRaisedAt(UINT period) {
+  return Locked([&](Kernel& k) { return k.timerPeriodsAt[period]; });
 }
 void RecordWaits(bool record) {
   Locked([&](Kernel& k) {

@@ -81,9 +81,10 @@ TEST_F(Dispatch, TheConfiguringHandlerSendsNothingAndTouchesNoEntry) {
 }
 
 // An input pressed while the dialog had dispatch and still down when it hands back
-// gives nothing, its release included, until it is pressed again.
+// gives nothing, its release included, until it is pressed again: a wheel notch too,
+// which holds nothing down.
 TEST_F(Dispatch, BackFromTheDialogInputsAlreadyDownWaitForTheirNextPress) {
-  for (int type : {ACT_KEY, ACT_MOUSE_LEFT}) {
+  for (int type : {ACT_KEY, ACT_MOUSE_LEFT, ACT_WHEEL_UP}) {
     SCOPED_TRACE(type);
     KeyEntry(4, kKeyA).type = type;
     joystick.SetDispatchConfiguring(nullptr);

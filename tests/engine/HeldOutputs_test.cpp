@@ -331,6 +331,36 @@ TEST(SendsUnderTheLock, TheRecorderTellsWhetherTheCallerHoldsALock) {
   EXPECT_EQ(sent[1].locksHeld, 1);
 }
 
+// Under a guard the sender notes what its room holds, each noted step answering as it
+// would once sent, and refuses the rest without touching what is noted; letting go
+// sends the noted steps in order.
+TEST(SendsUnderTheLock, AFullSenderRefusesMoreAndSendsWhatItNoted) {
+  PlatformHooks hooks;
+  HCInputSender sender;
+  HCLock lock;
+  const int room = HCInputSender::kMaxSteps;
+  std::vector<POINT> jumps;
+  {
+    HCOutputGuard guard(lock, sender);
+    for (int i = 0; i < room; ++i) {
+      if (i % 2) {
+        EXPECT_EQ(sender.JumpTo(i, -i), 1);
+        jumps.push_back(POINT{i, -i});
+      } else {
+        EXPECT_EQ(sender.SendKeyRepeat(kKeyA), 2u);
+      }
+    }
+    EXPECT_EQ(sender.Room(), 0);
+    EXPECT_EQ(sender.SendKey(0, 'Z'), 0u);
+    EXPECT_EQ(sender.JumpTo(-1, -1), 0);
+    EXPECT_EQ(sender.JumpToScreenCentre(), 0);
+    EXPECT_EQ(hooks.TakeSent().size(), 0u);
+  }
+  EXPECT_EQ(RecordsOf(hooks.TakeSent()), Calls(room / 2, {KeyUp(kKeyA, kScanA), KeyDown(kKeyA, kScanA)}));
+  EXPECT_EQ(hooks.TakeCursorMoves(), jumps);
+  EXPECT_EQ(sender.Room(), room);
+}
+
 // Every writer decides under the engine lock and sends the releases after it let go,
 // so a host thread waiting for the lock never holds up an injection.
 TEST_F(HeldOutputs, EveryWriterSendsItsReleasesAfterLettingGoOfTheLock) {

@@ -61,7 +61,8 @@ const std::vector<SequenceCase> kSequences = {
 
 // What each event of an output sends: a key and a mouse button hold their output
 // down between press and release; a cursor move holds nothing and goes out once per
-// press or repeat.
+// press or repeat; a wheel turns a notch per press or repeat and sends its empty
+// release record once per release, automatic or not, and nothing after it.
 struct Output {
   const char* name;
   int type;
@@ -82,10 +83,12 @@ TEST_F(TimingModes, SequencesOfEveryModeForKeysButtonsAndMoves) {
   const INPUT keyDown = KeyDown(kKeyA, kScanA), keyUp = KeyUp(kKeyA, kScanA);
   const INPUT leftDown = MouseRecord(MOUSEEVENTF_LEFTDOWN), leftUp = MouseRecord(MOUSEEVENTF_LEFTUP);
   const INPUT move = MouseRecord(MOUSEEVENTF_MOVE, 10, 0, 0);
+  const INPUT notch = MouseRecord(MOUSEEVENTF_WHEEL, 0, 0, WHEEL_DELTA), wheelUp = MouseRecord(0, 0, 0, WHEEL_DELTA);
   const Output outputs[] = {
       {"key", ACT_KEY, One(keyDown), One(keyUp), {{keyUp, keyDown}}},
       {"left button", ACT_MOUSE_LEFT, One(leftDown), One(leftUp), {{leftUp, leftDown}}},
       {"cursor right", ACT_CURSOR_RIGHT, One(move), {}, One(move)},
+      {"wheel up", ACT_WHEEL_UP, One(notch), One(wheelUp), One(notch)},
   };
   for (const Output& output : outputs) {
     for (const SequenceCase& c : kSequences) {

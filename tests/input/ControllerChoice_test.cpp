@@ -205,11 +205,43 @@ TEST_F(ControllerChoice, AChoiceMovesAtOnce) {
   VjUnplug(pads[0]);
   EXPECT_EQ(J().ChooseController(0), 0);
   EXPECT_EQ(OpenPad(), pads[1]);
+  looks = Looks();
+  EXPECT_EQ(J().ChooseController(0), 0) << "the same choice again, on the fallback";
+  EXPECT_EQ(Looks(), looks) << "the looks go on once a second, none now";
   EXPECT_EQ(Tap(pads[1]), kTapA);
   VjReplug(pads[0], 0);
   PassFor(1100);
   EXPECT_EQ(OpenPad(), pads[0]);
   EXPECT_EQ(Tap(pads[0]), kTapA);
+}
+
+// A choice with nothing to move: no controller opened, none attached while waiting, or
+// the controller in use on a fallback is the one chosen now. Nothing is looked for,
+// nothing let go, and the key held on it stays down.
+TEST_F(ControllerChoice, AChoiceWithNothingToMoveDoesNothing) {
+  enum { kNeverOpened, kWaiting, kTheOneInUse };
+  for (int c : {kNeverOpened, kWaiting, kTheOneInUse}) {
+    SCOPED_TRACE(c == kNeverOpened ? "never opened" : c == kWaiting ? "waiting" : "the one in use");
+    VjReset();
+    if (c == kWaiting) ASSERT_EQ(Open(0), 0);
+    if (c == kTheOneInUse) {
+      AddTwo();
+      VjUnplug(pads[1]);
+      ASSERT_EQ(Open(1), 1);  // on pads[0], id 0, a fallback
+      VjSetButton(pads[0], 0, 1);
+      ASSERT_EQ(Pass(), Calls{{KeyDown(kKeyA, kScanA)}});
+    }
+    int looks = Looks();
+    EXPECT_EQ(J().ChooseController(c == kTheOneInUse ? 0 : 1), 0);
+    EXPECT_EQ(Looks(), looks);
+    EXPECT_EQ(RecordsOf(hooks.TakeSent()), Calls{});
+    if (c == kTheOneInUse) {
+      EXPECT_EQ(J().onChosen, 1);
+      VjSetButton(pads[0], 0, 0);
+      EXPECT_EQ(Pass(), Calls{{KeyUp(kKeyA, kScanA)}});
+    }
+    Renew();
+  }
 }
 
 // No controller at all when opened: the DirectInput object waits, a look once a second
@@ -219,9 +251,12 @@ TEST_F(ControllerChoice, NoControllerAtTheOpenWaitsForOne) {
   EXPECT_EQ(J().CanLook(), 1);
   int looks = Looks();
   PassFor(900);
+  Pass(99);
   EXPECT_EQ(Looks(), looks);
-  PassFor(200);
+  Pass(1);
   EXPECT_EQ(Looks(), looks + 1) << "a look after a second";
+  PassFor(900);
+  EXPECT_EQ(Looks(), looks + 1);
   pads[0] = VjAddDevice();
   VjSetJoystickId(pads[0], 3);  // not the chosen id: taken all the same
   PassFor(1000);
@@ -230,20 +265,78 @@ TEST_F(ControllerChoice, NoControllerAtTheOpenWaitsForOne) {
   EXPECT_EQ(J().onChosen, 0);
 }
 
-// A platform that tells no joystick id: the first controller is deviceIndex 0's, as it
-// always was, and nothing is looked for; other indexes fall back to it.
+// The host opens the chosen controller while a look for it is due, or while the look
+// is building its connection: the host's connection stays, and what the look built is
+// let go of again.
+class LookRacedByTheHost : public HCJoystick {
+ protected:
+  int GuardedExchange(PendingConnection& built, DeviceConnection& previous, int moving, int expected) override {
+    if (openFirst) {
+      openFirst = 0;
+      hostDevice = OpenController(GetModuleHandleW(nullptr), nullptr) ? connection.device.Get() : nullptr;
+    }
+    return HCJoystick::GuardedExchange(built, previous, moving, expected);
+  }
+
+ public:
+  int openFirst = 0;
+  IDirectInputDevice8W* hostDevice = nullptr;
+};
+
+TEST_F(ControllerChoice, AHostOpenDuringALookKeepsTheHostsConnection) {
+  for (bool whileBuilding : {false, true}) {
+    SCOPED_TRACE(whileBuilding ? "while the look builds" : "before the look starts");
+    VjReset();
+    LookRacedByTheHost* racing = new LookRacedByTheHost;
+    joystick.reset(racing);
+    AddTwo();
+    VjUnplug(pads[1]);
+    ASSERT_EQ(Open(1), 1);
+    ASSERT_EQ(OpenPad(), pads[0]);
+    VjReplug(pads[1], 0);
+    hooks.AdvanceTime(kReconnectMs);
+    J().Sample(&table, &state);
+    ASSERT_EQ(J().lookDue, HCDXInput::LOOK_CHOSEN);
+    int looks = Looks();
+    if (whileBuilding) {
+      racing->openFirst = 1;
+    } else {
+      ASSERT_EQ(J().OpenController(GetModuleHandleW(nullptr), nullptr), 1);
+      racing->hostDevice = J().connection.device.Get();
+    }
+    EXPECT_EQ(J().LookIfDue(), 0);
+    EXPECT_EQ(Looks() - looks, whileBuilding ? 2 : 1) << "the look only where it had begun";
+    ASSERT_NE(racing->hostDevice, nullptr);
+    EXPECT_EQ(J().connection.device.Get(), racing->hostDevice);
+    EXPECT_EQ(J().onChosen, 1);
+    VjDeviceInfo chosen;
+    ASSERT_TRUE(VjGetInfo(pads[1], &chosen));
+    EXPECT_EQ(chosen.liveObjects, 1) << "the look's device released";
+    EXPECT_EQ(OpenPad(), pads[1]);
+    EXPECT_EQ(Tap(pads[1]), kTapA);
+  }
+}
+
+// A platform that tells no joystick id, or tells one no WinMM list has: the first
+// controller is deviceIndex 0's, as it always was, and nothing is looked for; other
+// indexes fall back to it.
 TEST_F(ControllerChoice, AControllerWithoutAnIdIsTheChoiceOfIndexZero) {
   const int32_t kUnsupported = static_cast<int32_t>(0x80004001u);
-  for (int32_t deviceIndex : {0, 1}) {
-    SCOPED_TRACE(deviceIndex);
-    VjReset();
-    AddTwo();
-    VjSetResult(pads[0], VJ_JOYSTICK_ID, kUnsupported);
-    VjSetResult(pads[1], VJ_JOYSTICK_ID, kUnsupported);
-    ASSERT_EQ(Open(deviceIndex), 1);
-    EXPECT_EQ(OpenPad(), pads[0]);
-    EXPECT_EQ(J().onChosen, deviceIndex == 0);
-    Renew();
+  for (int32_t deviceIndex : {0, 1, 0x7FFFFFFF}) {
+    // Not told, or told an id past any WinMM list (as the choice of a damaged file).
+    for (bool told : {false, true}) {
+      SCOPED_TRACE(testing::Message() << deviceIndex << (told ? ", id 0x7FFFFFFF" : ", no id"));
+      VjReset();
+      AddTwo(0x7FFFFFFF, 0x7FFFFFFF);
+      if (!told) {
+        VjSetResult(pads[0], VJ_JOYSTICK_ID, kUnsupported);
+        VjSetResult(pads[1], VJ_JOYSTICK_ID, kUnsupported);
+      }
+      ASSERT_EQ(Open(deviceIndex), 1);
+      EXPECT_EQ(OpenPad(), pads[0]);
+      EXPECT_EQ(J().onChosen, deviceIndex == 0);
+      Renew();
+    }
   }
 }
 

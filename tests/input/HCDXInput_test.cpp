@@ -1,7 +1,9 @@
 // Opening the first game controller, step by step, and reading it pass by pass.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
+#include <new>
 #include <thread>
 #include <string>
 
@@ -161,6 +163,23 @@ TEST_F(ControllerOpen, TakesTheFirstControllerThatCanBeCreated) {
   }
 }
 
+// The unit that holds the joystick comes from a heap that hands out used memory.
+TEST_F(ControllerOpen, AJoystickMadeOverUsedMemoryStartsClosed) {
+  int pad = VjAddDevice();
+  void* memory = ::operator new(sizeof(HCJoystick));
+  std::memset(memory, 0xA5, sizeof(HCJoystick));
+  HCJoystick* joystick = new (memory) HCJoystick;
+  DIJOYSTATE state;
+  EXPECT_EQ(joystick->CanLook(), 0);
+  EXPECT_EQ(joystick->ReadState(&state), 0);
+  ASSERT_EQ(Open(*joystick), 1);
+  EXPECT_EQ(joystick->ReadState(&state), 1);
+  joystick->~HCJoystick();
+  ::operator delete(memory);
+  EXPECT_EQ(Info(pad).liveObjects, 0);
+  EXPECT_EQ(VjLiveDirectInputs(), directInputsBefore);
+}
+
 TEST_F(ControllerOpen, AFailedOpenKeepsThePreviousConnection) {
   int pad = VjAddDevice();
   HCJoystick joystick;
@@ -219,15 +238,23 @@ TEST_F(ControllerRead, NothingToReadWithoutAConnection) {
 
 // A failed poll gives no sample and one Acquire attempt, as a failed state read does:
 // the input loss took the acquisition, and without it the device would stay deaf.
+// Whatever the failure: the loss, or one that leaves the device acquired and its state
+// readable.
 TEST_F(ControllerRead, AFailingPollGivesNoSampleAndTriesOneAcquirePerPass) {
-  VjSetResult(pad, VJ_POLL, kInputLost);
-  for (int pass = 0; pass < 3; ++pass) EXPECT_EQ(joystick.ReadState(&state), 0);
-  VjDeviceInfo info = Info(pad);
-  EXPECT_EQ(info.calls[VJ_POLL], 3);
-  EXPECT_EQ(info.calls[VJ_GET_STATE], 0);
-  EXPECT_EQ(info.calls[VJ_ACQUIRE], 1 + 3);
-  VjSetResult(pad, VJ_POLL, 0);
-  EXPECT_EQ(joystick.ReadState(&state), 1);
+  for (int32_t failure : {kInputLost, kFail}) {
+    SCOPED_TRACE(failure == kInputLost ? "input lost" : "E_FAIL");
+    VjReset();
+    pad = VjAddDevice();
+    ASSERT_EQ(Open(joystick), 1);
+    VjSetResult(pad, VJ_POLL, failure);
+    for (int pass = 0; pass < 3; ++pass) EXPECT_EQ(joystick.ReadState(&state), 0);
+    VjDeviceInfo info = Info(pad);
+    EXPECT_EQ(info.calls[VJ_POLL], 3);
+    EXPECT_EQ(info.calls[VJ_GET_STATE], 0);
+    EXPECT_EQ(info.calls[VJ_ACQUIRE], 1 + 3);
+    VjSetResult(pad, VJ_POLL, 0);
+    EXPECT_EQ(joystick.ReadState(&state), 1);
+  }
 }
 
 // A short loss is healed by the Acquire of the pass that met it, whichever read met it.
@@ -359,10 +386,14 @@ TEST_F(ControllerReconnect, NeverWhileConnectedOrWhileAcquireSucceeds) {
   int read = 0;
   for (DWORD t = 0; t <= 5000; t += 500) EXPECT_EQ(PassAt(kT0 + t, &read), 0);
   EXPECT_EQ(read, 1);
-  // Reads that fail while the device can still be acquired: nothing is lost.
+  // Reads that fail while the device can still be acquired, answering S_FALSE (it was
+  // acquired still) or DI_OK (acquired anew): nothing is lost.
   VjSetResult(pad, VJ_POLL, 1);
   VjSetResult(pad, VJ_GET_STATE, kFail);
   for (DWORD t = 6000; t <= 9000; t += 500) EXPECT_EQ(PassAt(kT0 + t, &read), 0);
+  VjSetResult(pad, VJ_GET_STATE, kInputLost);  // the loss takes the acquisition each time
+  for (DWORD t = 9500; t <= 12500; t += 500) EXPECT_EQ(PassAt(kT0 + t, &read), 0);
+  EXPECT_EQ(Info(pad).acquired, 1);
   EXPECT_EQ(read, 0);
   EXPECT_EQ(Enumerations(), 0);
 }

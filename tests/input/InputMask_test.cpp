@@ -8,6 +8,7 @@
 
 #include "input/HCJoystick.h"
 #include "support/JoystickFixture.h"
+#include "support/MappingEntries.h"
 
 namespace {
 
@@ -49,7 +50,9 @@ TEST(InputMask, StickButtonsAndTheirWrap) {
       {"x below it: left", 16382, 32767, {}, 0x80, 1u << 0},
       {"x at the high threshold sets nothing", 49151, 32767, {}, 0x80, 0},
       {"x above it: right", 49152, 32767, {}, 0x80, 1u << 1},
+      {"y at the low threshold sets nothing", 32767, 16383, {}, 0x80, 0},
       {"y below: up", 32767, 16382, {}, 0x80, 1u << 2},
+      {"y at the high threshold sets nothing", 32767, 49151, {}, 0x80, 0},
       {"y above: down", 32767, 49152, {}, 0x80, 1u << 3},
       {"far left and up", INT_MIN, INT_MIN, {}, 0x80, 1u << 0 | 1u << 2},
       {"stick left beside button 29", 0, 32767, {29}, 0x80, 1u << 0 | 1u << 1},
@@ -76,11 +79,23 @@ TEST(InputMask, StickButtonsAndTheirWrap) {
 
 class SampledMask : public JoystickTest {};
 
+// The pass reads the twenty entries and nothing past them, though what follows the
+// table in memory looks like an entry for the next bit.
 TEST_F(SampledMask, ButtonsBeyondTheEntriesAreKeptButNeverAct) {
-  for (int i = 0; i < kInputCount; ++i) KeyEntry(i, kKeyA + i);
-  EXPECT_EQ(Pass(0xFFF00000u), Calls{});
+  struct {
+    MappingTable table;
+    MappingEntry past[12];
+  } memory;
+  memory.table = table;
+  for (int i = 0; i < kInputCount; ++i) memory.table.entries[i] = PlainEntry(ACT_KEY, kKeyA + i);
+  for (MappingEntry& entry : memory.past) entry = PlainEntry(ACT_KEY, 'Z');
+  Hold(0xFFF00000u);
+  joystick.Sample(&memory.table, &state);
+  EXPECT_EQ(Sent(), Calls{});
   EXPECT_EQ(joystick.prevMask, 0xFFF00000u);
-  EXPECT_EQ(Pass(0, 16), Calls{});
+  Hold(0);
+  joystick.Sample(&memory.table, &state);
+  EXPECT_EQ(Sent(), Calls{});
   EXPECT_EQ(joystick.prevMask, 0u);
 }
 

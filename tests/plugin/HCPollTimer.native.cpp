@@ -37,6 +37,7 @@ TEST_F(PollTimerChoice, RaisedResolutionElseAndRestoredAfter) {
     EXPECT_EQ(timer.HighResolution(), 0);
     EXPECT_EQ(timer.RaisedResolution(), 1);
     EXPECT_EQ(standin::TimerPeriodsRaised(), 1);
+    EXPECT_EQ(standin::TimerPeriodsRaisedAt(1), 1) << "the finest resolution, 1 ms";
     timer.Open();  // a second open raises nothing more
     EXPECT_EQ(standin::TimerPeriodsRaised(), 1);
     EXPECT_EQ(timer.WaitNext(stop, 10), 1);
@@ -99,6 +100,32 @@ TEST_P(PollTimerSchedule, LongPeriodsConvertExactly) {
   EXPECT_EQ(timer.WaitNext(stop, 0xFFFFFFFFu), 0);
   long long longest = GetParam() ? (3600 * 1000 + 0xFFFFFFFFLL) * 10000 : 0xFFFFFFFELL * 10000;
   EXPECT_EQ(Asked(), (std::vector<long long>{3600LL * 1000 * 10000, longest}));
+  // A wait of exactly 0xFFFFFFFF ms, INFINITE to a plain wait.
+  HCPollTimer fresh;
+  fresh.Open();
+  EXPECT_EQ(fresh.WaitNext(stop, 0xFFFFFFFFu), 0);
+  EXPECT_EQ(Asked(), (std::vector<long long>{(GetParam() ? 0xFFFFFFFFLL : 0xFFFFFFFELL) * 10000}));
+}
+
+// Stopped while waiting for changes too, past the gap after the open.
+TEST_P(PollTimerSchedule, StopEndsAWaitForChanges) {
+  HANDLE change = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  HCPollTimer timer;
+  timer.Open();
+  timer.WakeOn(change);
+  standin::AdvancePerformanceCounter(2 * kMs);
+  SetEvent(stop);
+  EXPECT_EQ(timer.WaitNext(stop, 10), 0);
+  CloseHandle(change);
+}
+
+// A period of 0 is the shortest wait there is, pass after pass.
+TEST_P(PollTimerSchedule, APeriodOfZeroWaitsTheLeastThereIs) {
+  HCPollTimer timer;
+  timer.Open();
+  for (int pass = 0; pass < 3; ++pass) EXPECT_EQ(timer.WaitNext(stop, 0), 1) << pass;
+  long long least = GetParam() ? 1 : 0;  // 100 ns, or a plain wait of 0 ms
+  EXPECT_EQ(Asked(), (std::vector<long long>{least, least, least}));
 }
 
 // Passes woken by a change, on the counter: the wait a change cuts short leaves its

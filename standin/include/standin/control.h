@@ -102,7 +102,8 @@ void RefuseHighResolutionTimers(bool refuse);
 int LiveThreadCount();    // created and not yet returned from their entry
 int ThreadsCreated();     // since the process began
 int HighResolutionTimersCreated();
-int TimerPeriodsRaised();  // timeBeginPeriod calls not yet matched by timeEndPeriod
+int TimerPeriodsRaised();  // timeBeginPeriod calls not yet matched by timeEndPeriod of the same period
+int TimerPeriodsRaisedAt(UINT period);  // those of this period
 int OpenKernelObjectCount();  // thread, event and timer handles not yet closed
 
 // What the threads wait on, how long, and what ended each wait; the relative due times
