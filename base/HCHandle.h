@@ -1,32 +1,21 @@
-// An owned kernel handle (thread, event, timer): closed by the destructor unless
-// handed over with Detach. Null while it holds none.
+// Owned kernel handles. Most kinds (thread, event, timer) hold null while they hold
+// none; a file handle holds INVALID_HANDLE_VALUE, which is what CreateFileW fails with.
 #pragma once
 #include <windows.h>
 
-class HCHandle {
- public:
-  HCHandle() : handle(nullptr) {}
-  explicit HCHandle(HANDLE owned) : handle(owned) {}
-  ~HCHandle() { Close(); }
-  HCHandle(const HCHandle&) = delete;
-  HCHandle& operator=(const HCHandle&) = delete;
+#include "base/HCOwner.h"
 
-  // Takes `owned`, closing what was held before.
-  void Attach(HANDLE owned) {
-    Close();
-    handle = owned;
-  }
-  HANDLE Detach() {
-    HANDLE out = handle;
-    handle = nullptr;
-    return out;
-  }
-  void Close() {
-    if (handle) CloseHandle(Detach());
-  }
-  HANDLE Get() const { return handle; }
-  explicit operator bool() const { return handle != nullptr; }
-
- private:
-  HANDLE handle;
+struct NullHandleTraits {
+  typedef HANDLE Type;
+  static HANDLE None() { return nullptr; }
+  static void Close(HANDLE handle) { CloseHandle(handle); }
 };
+
+struct FileHandleTraits {
+  typedef HANDLE Type;
+  static HANDLE None() { return INVALID_HANDLE_VALUE; }
+  static void Close(HANDLE handle) { CloseHandle(handle); }
+};
+
+typedef HCOwner<NullHandleTraits> HCHandle;
+typedef HCOwner<FileHandleTraits> HCFileHandle;

@@ -2,24 +2,26 @@
 #pragma once
 #include <windows.h>
 
-class HCLock {
+#include "base/ThreadSafety.h"
+
+class CAPABILITY("mutex") HCLock {
  public:
   HCLock();
   ~HCLock();
   HCLock(const HCLock&) = delete;
   HCLock& operator=(const HCLock&) = delete;
 
-  void Enter();
-  void Leave();
+  void Enter() ACQUIRE();
+  void Leave() RELEASE();
 
  private:
   CRITICAL_SECTION section;
 };
 
-class HCLockGuard {
+class SCOPED_CAPABILITY HCLockGuard {
  public:
-  explicit HCLockGuard(HCLock& held) : lock(held) { lock.Enter(); }
-  ~HCLockGuard() { lock.Leave(); }
+  explicit HCLockGuard(HCLock& held) ACQUIRE(held) : lock(held) { lock.Enter(); }
+  ~HCLockGuard() RELEASE() { lock.Leave(); }
   HCLockGuard(const HCLockGuard&) = delete;
   HCLockGuard& operator=(const HCLockGuard&) = delete;
 

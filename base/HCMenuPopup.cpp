@@ -2,24 +2,16 @@
 
 #include "base/TrackMenu.h"
 
-HCMenuPopup::~HCMenuPopup() {
-  if (menu) DestroyMenu(menu);
-}
+HCMenuPopup::~HCMenuPopup() {}
 
 int HCMenuPopup::Load(HINSTANCE instance, LPCWSTR name, int position) {
-  HMENU loaded = LoadMenuW(instance, name);
+  HCMenu loaded(LoadMenuW(instance, name));
   if (!loaded) return 0;
-  HMENU sub = GetSubMenu(loaded, position);
-  if (!sub) {
-    DestroyMenu(loaded);
-    return 0;
-  }
-  HMENU old = menu;
-  menu = nullptr;
+  HMENU sub = GetSubMenu(loaded.Get(), position);
+  if (!sub) return 0;
   subMenu = nullptr;
-  if (old) DestroyMenu(old);
+  menu.Attach(loaded.Detach());
   subMenu = sub;
-  menu = loaded;
   return 1;
 }
 

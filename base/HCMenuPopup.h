@@ -3,6 +3,8 @@
 #pragma once
 #include <windows.h>
 
+#include "base/HCMenu.h"
+
 class HCMenuPopup {
  public:
   HCMenuPopup() {}
@@ -16,6 +18,6 @@ class HCMenuPopup {
   // TrackPopupMenu's result (with TPM_RETURNCMD: the chosen command, 0 if dismissed).
   BOOL Show(HINSTANCE instance, LPCWSTR name, int position, UINT flags, HWND owner, const RECT* rect);
 
-  HMENU menu = nullptr;     // owned
+  HCMenu menu;
   HMENU subMenu = nullptr;  // part of menu
 };

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "input/HCJoystick.h"
-#include "ui/EditRequest.h"
 
 const HCJoystick::TransitionHandler HCJoystick::kTransitionRows[TR_COUNT] = {
     &HCJoystick::OnIdle,      // TR_IDLE
@@ -70,10 +69,11 @@ void HCJoystick::Act(int index, MappingEntry* entry, int event) {
 // released since the last pass asks the dialog for its editor, lowest first. No
 // output, no entry read or touched.
 void HCJoystick::DispatchConfiguring(MappingTable* table, uint32_t mask) {
-  if (!configDialog) return;
+  HIEditSink* dialog = configDialog;
+  if (!dialog) return;
   uint32_t released = prevMask & ~mask & kEntryBits;
   for (int i = 0; released; ++i, released >>= 1)
-    if (released & 1) PostEditRequest(configWindow, i);
+    if (released & 1) dialog->RequestEdit(i);
 }
 
 int HCJoystick::OnIdle(MappingEntry* entry, int* event) { return 0; }

@@ -30,12 +30,56 @@ bool IsExtendedKey(WORD vk) {
   return false;
 }
 
+// Keys at the same place on every keyboard, with the set-1 code of that place (the E0
+// prefix comes from the extended flag). A layout may know no code for some of them:
+// Wine's answers 0 for the numpad digits, F13 to F24 and the media keys.
+// Letters, digits and punctuation move with the layout, so they are not here.
+struct FixedPlace {
+  BYTE vk;
+  BYTE scan;
+};
+const FixedPlace kFixedPlaces[] = {
+    // Main block keys whose place no layout moves
+    {VK_ESCAPE, 0x01}, {VK_BACK, 0x0E}, {VK_TAB, 0x0F}, {VK_RETURN, 0x1C}, {VK_SPACE, 0x39}, {VK_CAPITAL, 0x3A},
+    {VK_SHIFT, 0x2A}, {VK_CONTROL, 0x1D}, {VK_MENU, 0x38},
+    {VK_LSHIFT, 0x2A}, {VK_RSHIFT, 0x36}, {VK_LCONTROL, 0x1D}, {VK_RCONTROL, 0x1D}, {VK_LMENU, 0x38}, {VK_RMENU, 0x38},
+    {VK_LWIN, 0x5B}, {VK_RWIN, 0x5C}, {VK_APPS, 0x5D}, {VK_SCROLL, 0x46},
+    // Navigation
+    {VK_INSERT, 0x52}, {VK_DELETE, 0x53}, {VK_HOME, 0x47}, {VK_END, 0x4F}, {VK_PRIOR, 0x49}, {VK_NEXT, 0x51},
+    {VK_LEFT, 0x4B}, {VK_UP, 0x48}, {VK_RIGHT, 0x4D}, {VK_DOWN, 0x50},
+    // Numpad: digits, Clear (5 without Num Lock), decimal point, operators, Num Lock
+    {VK_NUMPAD0, 0x52}, {VK_NUMPAD1, 0x4F}, {VK_NUMPAD2, 0x50}, {VK_NUMPAD3, 0x51}, {VK_NUMPAD4, 0x4B},
+    {VK_NUMPAD5, 0x4C}, {VK_NUMPAD6, 0x4D}, {VK_NUMPAD7, 0x47}, {VK_NUMPAD8, 0x48}, {VK_NUMPAD9, 0x49},
+    {VK_CLEAR, 0x4C}, {VK_DECIMAL, 0x53}, {VK_MULTIPLY, 0x37}, {VK_ADD, 0x4E}, {VK_SUBTRACT, 0x4A},
+    {VK_DIVIDE, 0x35}, {VK_NUMLOCK, 0x45},
+    // F1 to F24
+    {VK_F1, 0x3B}, {VK_F2, 0x3C}, {VK_F3, 0x3D}, {VK_F4, 0x3E}, {VK_F5, 0x3F}, {VK_F6, 0x40},
+    {VK_F7, 0x41}, {VK_F8, 0x42}, {VK_F9, 0x43}, {VK_F10, 0x44}, {VK_F11, 0x57}, {VK_F12, 0x58},
+    {VK_F13, 0x64}, {VK_F14, 0x65}, {VK_F15, 0x66}, {VK_F16, 0x67}, {VK_F17, 0x68}, {VK_F18, 0x69},
+    {VK_F19, 0x6A}, {VK_F20, 0x6B}, {VK_F21, 0x6C}, {VK_F22, 0x6D}, {VK_F23, 0x6E}, {VK_F24, 0x76},
+    // Browser, volume, media and launch keys, all E0
+    {VK_BROWSER_BACK, 0x6A}, {VK_BROWSER_FORWARD, 0x69}, {VK_BROWSER_REFRESH, 0x67}, {VK_BROWSER_STOP, 0x68},
+    {VK_BROWSER_SEARCH, 0x65}, {VK_BROWSER_FAVORITES, 0x66}, {VK_BROWSER_HOME, 0x32},
+    {VK_VOLUME_MUTE, 0x20}, {VK_VOLUME_DOWN, 0x2E}, {VK_VOLUME_UP, 0x30},
+    {VK_MEDIA_NEXT_TRACK, 0x19}, {VK_MEDIA_PREV_TRACK, 0x10}, {VK_MEDIA_STOP, 0x24}, {VK_MEDIA_PLAY_PAUSE, 0x22},
+    {VK_LAUNCH_MAIL, 0x6C}, {VK_LAUNCH_MEDIA_SELECT, 0x6D}, {VK_LAUNCH_APP1, 0x6B}, {VK_LAUNCH_APP2, 0x21},
+};
+
+// What the layout gives, where it gives something; else the key's place, if it has one.
+WORD ScanCodeOf(WORD vk) {
+  WORD scan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
+  if (scan) return scan;
+  for (const FixedPlace& place : kFixedPlaces)
+    if (place.vk == vk) return place.scan;
+  return 0;
+}
+
 void KeyRecord(INPUT& record, DWORD flags, WORD vk) {
   std::memset(&record, 0, sizeof record);
   record.type = INPUT_KEYBOARD;
   record.ki.wVk = vk;
   // Games and remote-desktop clients read the scan code, not the virtual key.
-  record.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
+  record.ki.wScan = ScanCodeOf(vk);
   record.ki.dwFlags = flags | (IsExtendedKey(vk) ? KEYEVENTF_EXTENDEDKEY : 0);
 }
 

@@ -70,10 +70,10 @@ class HCInputSender {
 
 // Holds the engine lock for a scope; what the sender notes meanwhile goes out after
 // the outermost guard has let go of the lock.
-class HCOutputGuard {
+class SCOPED_CAPABILITY HCOutputGuard {
  public:
-  HCOutputGuard(HCLock& held, HCInputSender& output);
-  ~HCOutputGuard();
+  HCOutputGuard(HCLock& held, HCInputSender& output) ACQUIRE(held);
+  ~HCOutputGuard() RELEASE();
   HCOutputGuard(const HCOutputGuard&) = delete;
   HCOutputGuard& operator=(const HCOutputGuard&) = delete;
 

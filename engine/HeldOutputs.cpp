@@ -29,10 +29,9 @@ void HCJoystick::ReplaceTable(MappingTable& live, const MappingTable& incoming) 
   live = incoming;
 }
 
-void HCJoystick::SetDispatchConfiguring(HCDlgConfig* dialog, HWND window) {
+void HCJoystick::SetDispatchConfiguring(HIEditSink* dialog) {
   HCOutputGuard guard(lock, sender);
   ReleaseHeldOutputs();
-  configWindow = window;
   configDialog = dialog;
   dispatch = &HCJoystick::DispatchConfiguring;
 }
@@ -40,7 +39,6 @@ void HCJoystick::SetDispatchConfiguring(HCDlgConfig* dialog, HWND window) {
 void HCJoystick::SetDispatchNormal() {
   HCOutputGuard guard(lock, sender);
   configDialog = nullptr;
-  configWindow = nullptr;
   dispatch = &HCJoystick::DispatchNormal;
   IgnoreHeldInputs();
 }

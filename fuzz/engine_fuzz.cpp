@@ -137,7 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           incoming.entries[arg >> 8 & 15] = table.entries[arg >> 12 & 15];
           joystick.ReplaceTable(table, incoming);
         } else if (which == 1) {
-          joystick.SetDispatchConfiguring(nullptr, nullptr);
+          joystick.SetDispatchConfiguring(nullptr);
         } else if (which == 2) {
           joystick.SetDispatchNormal();
         } else {

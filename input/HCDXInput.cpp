@@ -29,37 +29,32 @@ struct DeviceSearch {
 HCDXInput::HCDXInput()
     : pollStep(&HCDXInput::PollDevice),
       openWindow(nullptr),
-      readFailing(0),
+      readFailing(false),
       readFailStart(0),
-      acquireFailing(0),
+      acquireFailing(false),
       reconnectStamp(0),
       lookDue(LOOK_NONE),
       chosenId(0),
-      onChosen(0),
-      waitInput(nullptr),
+      onChosen(false),
       changeEvent(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {
-  // COM belongs to the host's thread: only a CoInitialize that counted is undone.
-  HRESULT hr = CoInitialize(nullptr);
-  comInitialized = hr == S_OK || hr == S_FALSE;
   ClearConnection(connection);
 }
 
+// What the connection holds goes before COM does (the guard is a member).
 HCDXInput::~HCDXInput() {
   DeviceConnection previous;
-  IDirectInput8W* waiting;
+  HCComPtr<IDirectInput8W> waiting;
   {
     HCLockGuard guard(lock);
-    previous = connection;
+    previous = std::move(connection);
     ClearConnection(connection);
-    waiting = waitInput;
-    waitInput = nullptr;
+    waiting.Swap(waitInput);
   }
   ReleaseConnection(previous);
-  if (waiting) waiting->Release();
-  if (comInitialized) CoUninitialize();
 }
 
-void HCDXInput::ClearConnection(DeviceConnection& record) { std::memset(&record, 0, sizeof record); }
+// Releases what the record holds and zeroes the rest.
+void HCDXInput::ClearConnection(DeviceConnection& record) { record = DeviceConnection{}; }
 
 int HCDXInput::OpenController(HINSTANCE module, HWND window) {
   int32_t deviceIndex;
@@ -72,18 +67,15 @@ int HCDXInput::OpenController(HINSTANCE module, HWND window) {
   if (!CreateDirectInput(local.record, module)) return 0;
   if (!OpenDevice(local.record, window, changeEvent.Get(), deviceIndex, 0)) {
     // Nothing to open now: with no connection in use, the looks wait with this object.
-    IDirectInput8W* kept = local.record.directInput;
-    kept->AddRef();
+    // What is not kept (this one, or the one it replaces) goes outside the lock.
+    HCComPtr<IDirectInput8W> kept(std::move(local.record.directInput));
     {
       HCLockGuard guard(lock);
       if (!connection.directInput) {
-        IDirectInput8W* previous = waitInput;
-        waitInput = kept;
-        kept = previous;
+        waitInput.Swap(kept);
         reconnectStamp = timeGetTime();
       }
     }
-    if (kept) kept->Release();
     return 0;
   }
   // The host's start lets go of what is held and ignores the inputs down itself.
@@ -148,10 +140,10 @@ int HCDXInput::LookNeeded() const {
   return onChosen ? LOOK_NONE : LOOK_CHOSEN;
 }
 
-IDirectInput8W* HCDXInput::LookInput() const {
-  IDirectInput8W* input = connection.directInput ? connection.directInput : waitInput;
+HCComPtr<IDirectInput8W> HCDXInput::LookInput() const {
+  IDirectInput8W* input = connection.directInput ? connection.directInput.Get() : waitInput.Get();
   if (input) input->AddRef();
-  return input;
+  return HCComPtr<IDirectInput8W>(input);
 }
 
 int HCDXInput::SwapIn(PendingConnection& built, int moving, int expected) {
@@ -175,14 +167,11 @@ int HCDXInput::Exchange(PendingConnection& built, DeviceConnection& previous, in
     return 0;
   }
   pollStep = &HCDXInput::PollDevice;
-  previous = connection;
+  previous = std::move(connection);
   // Only kept while no connection was open, so released with the nothing it replaces.
-  if (waitInput) {
-    previous.directInput = waitInput;
-    waitInput = nullptr;
-  }
+  if (waitInput) previous.directInput = std::move(waitInput);
   connection = built.Detach();
-  readFailing = acquireFailing = 0;
+  readFailing = acquireFailing = false;
   onChosen = IsChosenId(connection.joystickId, chosenId);
   reconnectStamp = timeGetTime();
   OnConnectionReplaced(moving);
@@ -192,7 +181,7 @@ int HCDXInput::Exchange(PendingConnection& built, DeviceConnection& previous, in
 int HCDXInput::CreateDirectInput(DeviceConnection& record, HINSTANCE module) {
   void* object = nullptr;
   if (CoCreateInstance(CLSID_DirectInput8, nullptr, CLSCTX_ALL, IID_IDirectInput8W, &object) < 0) return 0;
-  record.directInput = static_cast<IDirectInput8W*>(object);
+  record.directInput.Attach(static_cast<IDirectInput8W*>(object));
   return record.directInput->Initialize(module, 0x0800) >= 0;
 }
 
@@ -209,7 +198,7 @@ int HCDXInput::OpenDevice(DeviceConnection& record, HWND window, HANDLE changeEv
   *first.Out() = search.first;
   if (listed != DI_OK) return 0;
   if (!record.device && first.Get()) {
-    record.device = first.Detach();
+    record.device = std::move(first);
     record.caps = search.firstCaps;
     record.joystickId = search.firstId;
   }
@@ -249,7 +238,7 @@ BOOL CALLBACK HCDXInput::EnumDeviceProc(LPCDIDEVICEINSTANCEW instance, LPVOID re
   if (device->GetCapabilities(&caps) != DI_OK) return DIENUM_CONTINUE;
   int32_t id = ReadJoystickId(device.Get());
   if (IsChosenId(id, search.deviceIndex)) {
-    record.device = device.Detach();
+    record.device = std::move(device);
     record.caps = caps;
     record.joystickId = id;
     return DIENUM_STOP;
@@ -279,16 +268,15 @@ BOOL CALLBACK HCDXInput::EnumAxisProc(LPCDIDEVICEOBJECTINSTANCEW object, LPVOID 
   return DIENUM_STOP;
 }
 
+// The device lets go of the event before its reference goes; the old record's
+// references go as it does, the device's first.
 void HCDXInput::ReleaseConnection(DeviceConnection& record) {
-  IDirectInputDevice8W* device = record.device;
-  IDirectInput8W* directInput = record.directInput;
+  DeviceConnection old = std::move(record);
   ClearConnection(record);
-  if (device) {
-    device->Unacquire();
-    device->SetEventNotification(nullptr);
-    device->Release();
+  if (old.device) {
+    old.device->Unacquire();
+    old.device->SetEventNotification(nullptr);
   }
-  if (directInput) directInput->Release();
 }
 
 int HCDXInput::ReadState(DIJOYSTATE* state) {
@@ -298,7 +286,7 @@ int HCDXInput::ReadState(DIJOYSTATE* state) {
     return 0;
   }
   if ((this->*pollStep)() && connection.device->GetDeviceState(sizeof(DIJOYSTATE), state) == DI_OK) {
-    readFailing = 0;
+    readFailing = false;
     // On a fallback: a look for the chosen one once a second.
     if (!onChosen && timeGetTime() - reconnectStamp >= kReconnectMs) lookDue = LOOK_CHOSEN;
     return 1;
@@ -308,7 +296,7 @@ int HCDXInput::ReadState(DIJOYSTATE* state) {
   acquireFailing = connection.device->Acquire() < 0;
   DWORD now = timeGetTime();
   if (!readFailing) {
-    readFailing = 1;
+    readFailing = true;
     readFailStart = reconnectStamp = now;
   }
   if (acquireFailing && now - readFailStart >= kLostMs && now - reconnectStamp >= kReconnectMs) lookDue = LOOK_ANY;

@@ -15,14 +15,18 @@
 #include <dinput.h>
 
 #include <cstdint>
+#include <utility>
 
+#include "base/HCComInit.h"
+#include "base/HCComPtr.h"
 #include "base/HCHandle.h"
 #include "base/HCLock.h"
 
 // Closed (both pointers null) or open (format set, range found, device acquired).
+// Moved, never copied: each pointer owns one reference.
 struct DeviceConnection {
-  IDirectInput8W* directInput;  // one reference owned
-  IDirectInputDevice8W* device;  // one reference owned
+  HCComPtr<IDirectInput8W> directInput;
+  HCComPtr<IDirectInputDevice8W> device;
   DIDEVCAPS caps;
   int32_t rangeFound;
   int32_t axisMin;
@@ -65,7 +69,7 @@ class HCDXInput {
   int CanLook();
   // Polling thread, under the engine lock: 1 when `state` holds a fresh 80-byte state.
   // A failed read gives no sample and one Acquire attempt.
-  int ReadState(DIJOYSTATE* state);
+  int ReadState(DIJOYSTATE* state) REQUIRES(lock);
   // Polling thread, outside the engine lock: the look a pass found due, if any (see
   // Looks above), with the window the host last gave; 1 when a new connection is in use.
   // On the chosen controller this only reads one flag.
@@ -74,7 +78,7 @@ class HCDXInput {
   // auto-reset event for the object's whole life, whichever device is open.
   HANDLE ChangeEvent() const { return changeEvent.Get(); }
   // Serialises a pass with everything that replaces what the pass reads; recursive.
-  HCLock& EngineLock() { return lock; }
+  HCLock& EngineLock() RETURN_CAPABILITY(lock) { return lock; }
 
   // A connection while it is built: what it holds is released unless handed over.
   class PendingConnection {
@@ -84,26 +88,28 @@ class HCDXInput {
     PendingConnection(const PendingConnection&) = delete;
     PendingConnection& operator=(const PendingConnection&) = delete;
     DeviceConnection Detach() {
-      DeviceConnection built = record;
+      DeviceConnection built = std::move(record);
       ClearConnection(record);
       return built;
     }
     DeviceConnection record;
   };
 
-  DeviceConnection connection;
-  int (HCDXInput::*pollStep)();  // PollDevice until the device says it needs no polling
+  DeviceConnection connection GUARDED_BY(lock);
+  // PollDevice until the device says it needs no polling
+  int (HCDXInput::*pollStep)() GUARDED_BY(lock);
   HCLock lock;
-  int comInitialized;  // CoInitialize gave S_OK or S_FALSE, so CoUninitialize is owed
-  HWND openWindow;      // the window of the last OpenController, for reconnecting
-  int32_t readFailing;  // the last read failed
-  DWORD readFailStart;  // clock at the first failed read of the current run
-  int32_t acquireFailing;  // the Acquire after the last failed read failed too
-  DWORD reconnectStamp;    // clock of the last look (or open), or of the run's first failure
-  int32_t lookDue;         // the look the last pass found due (LOOK_*); polling thread only
-  int32_t chosenId;        // the deviceIndex controllers are chosen by
-  int32_t onChosen;        // the open connection is the chosen controller: nothing to look for
-  IDirectInput8W* waitInput;  // while no connection is open: what the looks enumerate with
+  HCComInit com;  // COM belongs to the host's thread: only a CoInitialize that counted is undone
+  HWND openWindow GUARDED_BY(lock);      // the window of the last OpenController, for reconnecting
+  bool readFailing GUARDED_BY(lock);  // the last read failed
+  DWORD readFailStart GUARDED_BY(lock);  // clock at the first failed read of the current run
+  bool acquireFailing GUARDED_BY(lock);  // the Acquire after the last failed read failed too
+  DWORD reconnectStamp GUARDED_BY(lock);  // clock of the last look (or open), or of the run's first failure
+  int32_t lookDue;  // the look the last pass found due (LOOK_*); polling thread only
+  int32_t chosenId GUARDED_BY(lock);  // the deviceIndex controllers are chosen by
+  bool onChosen GUARDED_BY(lock);  // the open connection is the chosen controller: nothing to look for
+  // While no connection is open: what the looks enumerate with.
+  HCComPtr<IDirectInput8W> waitInput GUARDED_BY(lock);
 
   // What a look takes: the chosen controller or else the first (lost or waiting), or the
   // chosen one only (on a fallback). LOOK_HOST: an open the host asked for.
@@ -112,7 +118,7 @@ class HCDXInput {
  protected:
   // Called under the engine lock right after a new connection was swapped in; `moving`
   // when a look or a new choice brought it, not the host's open.
-  virtual void OnConnectionReplaced(int moving) {}
+  virtual void OnConnectionReplaced(int moving) REQUIRES(lock) {}
   // Takes the engine lock around Exchange; the joystick's guard also sends, once it is
   // let go, what the swap released.
   virtual int GuardedExchange(PendingConnection& built, DeviceConnection& previous, int moving, int expected);
@@ -130,17 +136,17 @@ class HCDXInput {
   // outside it. 1 when swapped in.
   int SwapIn(PendingConnection& built, int moving, int expected);
   // Lock held: the swap itself.
-  int Exchange(PendingConnection& built, DeviceConnection& previous, int moving, int expected);
+  int Exchange(PendingConnection& built, DeviceConnection& previous, int moving, int expected) REQUIRES(lock);
   // Lock held: the look the connection's state calls for now, timing aside.
-  int LookNeeded() const;
+  int LookNeeded() const REQUIRES(lock);
   // Lock held: a new DirectInput reference to enumerate with, or null.
-  IDirectInput8W* LookInput() const;
+  HCComPtr<IDirectInput8W> LookInput() const REQUIRES(lock);
   static void ReleaseConnection(DeviceConnection& record);
   static int32_t ReadJoystickId(IDirectInputDevice8W* device);
   static BOOL CALLBACK EnumDeviceProc(LPCDIDEVICEINSTANCEW instance, LPVOID ref);
   static BOOL CALLBACK EnumAxisProc(LPCDIDEVICEOBJECTINSTANCEW object, LPVOID ref);
-  int PollDevice();
-  int SkipPoll();
+  int PollDevice() REQUIRES(lock);
+  int SkipPoll() REQUIRES(lock);
 
   HCHandle changeEvent;
 };

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-HCJoystick::HCJoystick() : configDialog(nullptr), configWindow(nullptr) {
+HCJoystick::HCJoystick() : configDialog(nullptr) {
   std::memcpy(actionHandlers, kActionRows, sizeof actionHandlers);
   FillTransitionTables();
   dispatch = &HCJoystick::DispatchNormal;
@@ -17,7 +17,7 @@ HCJoystick::HCJoystick() : configDialog(nullptr), configWindow(nullptr) {
   passTime = 0;
   heldMask = ignoreMask = 0;
   heldTable = nullptr;
-  controllerGone = 0;
+  controllerGone = false;
 }
 
 HCJoystick::~HCJoystick() {}
@@ -35,7 +35,7 @@ void HCJoystick::OnConnectionReplaced(int moving) {
   SetThresholds();
   if (!moving) return;
   ReleaseHeldOutputs();
-  controllerGone = 1;
+  controllerGone = true;
 }
 
 // The releases a move notes go out once this guard lets go of the lock.
@@ -57,7 +57,7 @@ void HCJoystick::Sample(MappingTable* table, DIJOYSTATE* state) {
   if (controllerGone) {
     // Back after it was given up (or another in its place): what is down now gives
     // nothing until released and pressed again.
-    controllerGone = 0;
+    controllerGone = false;
     ignoreMask |= mask & kEntryBits;
   }
   (this->*dispatch)(table, mask);
@@ -69,7 +69,7 @@ void HCJoystick::Sample(MappingTable* table, DIJOYSTATE* state) {
 // controller is gone lets go of what the engine holds down.
 void HCJoystick::NoteFailedRead() {
   if (!readFailing || timeGetTime() - readFailStart < kFailedReadReleaseMs) return;
-  controllerGone = 1;
+  controllerGone = true;
   if (heldMask) ReleaseHeldOutputs();
 }
 

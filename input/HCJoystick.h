@@ -25,11 +25,10 @@
 #include <cstdint>
 
 #include "engine/EngineEvents.h"
+#include "engine/HIEditSink.h"
 #include "engine/HCInputSender.h"
 #include "input/HCDXInput.h"
 #include "mapping/MappingTable.h"
-
-class HCDlgConfig;
 
 class HCJoystick : public HCDXInput {
  public:
@@ -53,40 +52,40 @@ class HCJoystick : public HCDXInput {
   void IgnoreHeldInputs();
   // The configuration dialog takes over dispatch (held outputs are released first), or
   // hands it back (the inputs down at that moment are ignored until pressed again).
-  // Its requests go to `window`, captured here: once SetDispatchNormal has returned,
-  // no pass reaches the dialog or its window.
-  void SetDispatchConfiguring(HCDlgConfig* dialog, HWND window);
+  // Its requests go to `dialog`; a pass runs under the lock these take, so once
+  // SetDispatchNormal has returned no pass reaches the dialog.
+  void SetDispatchConfiguring(HIEditSink* dialog);
   void SetDispatchNormal();
 
   // ---- Polling thread: one pass. Reads the controller into `state`, builds the input
   // mask and hands it with the table to the current dispatch handler.
   void Sample(MappingTable* table, DIJOYSTATE* state);
-  uint32_t InputMask(const DIJOYSTATE& state) const;
+  uint32_t InputMask(const DIJOYSTATE& state) const REQUIRES(lock);
 
-  // ---- Dispatch handlers (engine lock held)
-  void DispatchNormal(MappingTable* table, uint32_t mask);
-  void DispatchConfiguring(MappingTable* table, uint32_t mask);
+  // ---- Dispatch handlers; they and everything they call run under the engine lock
+  void DispatchNormal(MappingTable* table, uint32_t mask) REQUIRES(lock);
+  void DispatchConfiguring(MappingTable* table, uint32_t mask) REQUIRES(lock);
 
   // ---- Transition handlers, then timing modes: non-zero means call the action handler with *event.
-  int OnIdle(MappingEntry* entry, int* event);
-  int OnPressed(MappingEntry* entry, int* event);
-  int OnReleased(MappingEntry* entry, int* event);
-  int OnHeld(MappingEntry* entry, int* event);
-  int ModeNone(MappingEntry* entry, int* event);
-  int ModeAutoRelease(MappingEntry* entry, int* event);
-  int ModeAutoRepeat(MappingEntry* entry, int* event);
+  int OnIdle(MappingEntry* entry, int* event) REQUIRES(lock);
+  int OnPressed(MappingEntry* entry, int* event) REQUIRES(lock);
+  int OnReleased(MappingEntry* entry, int* event) REQUIRES(lock);
+  int OnHeld(MappingEntry* entry, int* event) REQUIRES(lock);
+  int ModeNone(MappingEntry* entry, int* event) REQUIRES(lock);
+  int ModeAutoRelease(MappingEntry* entry, int* event) REQUIRES(lock);
+  int ModeAutoRepeat(MappingEntry* entry, int* event) REQUIRES(lock);
 
   // ---- Action handlers; results are ignored.
-  int ActNone(MappingEntry* entry, int event);
-  int ActKey(MappingEntry* entry, int event);
-  int ActMouse(MappingEntry* entry, int event);
-  int ActMove(MappingEntry* entry, int event);
-  int ActSpeedUp(MappingEntry* entry, int event);
-  int ActSpeedDown(MappingEntry* entry, int event);
-  int ActCursorPos(MappingEntry* entry, int event);
-  int ActCentre(MappingEntry* entry, int event);
-  int CentreOnScreen();
-  int CentreOnWindow();
+  int ActNone(MappingEntry* entry, int event) REQUIRES(lock);
+  int ActKey(MappingEntry* entry, int event) REQUIRES(lock);
+  int ActMouse(MappingEntry* entry, int event) REQUIRES(lock);
+  int ActMove(MappingEntry* entry, int event) REQUIRES(lock);
+  int ActSpeedUp(MappingEntry* entry, int event) REQUIRES(lock);
+  int ActSpeedDown(MappingEntry* entry, int event) REQUIRES(lock);
+  int ActCursorPos(MappingEntry* entry, int event) REQUIRES(lock);
+  int ActCentre(MappingEntry* entry, int event) REQUIRES(lock);
+  int CentreOnScreen() REQUIRES(lock);
+  int CentreOnWindow() REQUIRES(lock);
 
   // The constructor's fill of transitionHandlers, modeHandlers and passHandlers.
   void FillTransitionTables();
@@ -99,15 +98,14 @@ class HCJoystick : public HCDXInput {
   static const int32_t kMoveVectors[4][2];
 
   HCInputSender sender;
-  int32_t highThreshold;  // axis value above which right (X) or down (Y) is set
-  int32_t lowThreshold;   // axis value below which left (X) or up (Y) is set
-  uint32_t prevMask;      // mask of the last pass whose read succeeded
-  int32_t speedOffset;    // added to every cursor step
-  HCDlgConfig* configDialog;
-  HWND configWindow;  // the dialog's window, where DispatchConfiguring posts its requests
+  int32_t highThreshold GUARDED_BY(lock);  // axis value above which right (X) or down (Y) is set
+  int32_t lowThreshold GUARDED_BY(lock);   // axis value below which left (X) or up (Y) is set
+  uint32_t prevMask GUARDED_BY(lock);      // mask of the last pass whose read succeeded
+  int32_t speedOffset GUARDED_BY(lock);    // added to every cursor step
+  HIEditSink* configDialog GUARDED_BY(lock);  // the open configuration dialog, or null
   int32_t mouseRows[5][3];    // types 2 to 6: down flags, up flags, mouseData
   int32_t moveVectors[4][2];  // types 7 to 10: x, y
-  DispatchHandler dispatch;
+  DispatchHandler dispatch GUARDED_BY(lock);
   ActionHandler actionHandlers[ACT_COUNT];
   TransitionHandler transitionHandlers[TR_COUNT];
   TransitionHandler modeHandlers[MODE_COUNT];
@@ -115,21 +113,21 @@ class HCJoystick : public HCDXInput {
   // two tables above by FillTransitionTables; the only one DispatchNormal reads.
   TransitionHandler passHandlers[TR_COUNT][MODE_COUNT];
 
-  DWORD passTime;           // the clock as the current dispatch pass began
-  uint32_t heldMask;        // bit i: the engine holds entry i's output down
-  uint32_t ignoreMask;      // bit i: input i gives nothing until a pass sees it up
-  MappingTable* heldTable;  // the table of the last normal dispatch: the held outputs are its entries
-  int32_t controllerGone;   // reads failed long enough to let go; the next good read starts afresh
+  DWORD passTime GUARDED_BY(lock);           // the clock as the current dispatch pass began
+  uint32_t heldMask GUARDED_BY(lock);        // bit i: the engine holds entry i's output down
+  uint32_t ignoreMask GUARDED_BY(lock);      // bit i: input i gives nothing until a pass sees it up
+  MappingTable* heldTable GUARDED_BY(lock);  // the table of the last normal dispatch: the held outputs are its entries
+  bool controllerGone GUARDED_BY(lock);   // reads failed long enough to let go; the next good read starts afresh
 
  protected:
   // Sets the thresholds for the new range; a move from another connection (or a look's)
   // also releases what the engine holds and ignores what is down at the first read.
-  void OnConnectionReplaced(int moving) override;
+  void OnConnectionReplaced(int moving) REQUIRES(lock) override;
   int GuardedExchange(PendingConnection& built, DeviceConnection& previous, int moving, int expected) override;
   // Sends the event through the entry's action handler unless it would press an output
   // already down, or release or repeat one that the engine does not hold.
-  void Act(int index, MappingEntry* entry, int event);
-  void NoteFailedRead();
+  void Act(int index, MappingEntry* entry, int event) REQUIRES(lock);
+  void NoteFailedRead() REQUIRES(lock);
 };
 
 // Held outputs are released once reads have failed on every pass for this long.

@@ -5,23 +5,15 @@ int HCFile::Open(const WCHAR* name, DWORD access, DWORD share, LPSECURITY_ATTRIB
   if (!name) return 0;
   HANDLE opened = CreateFileW(name, access, share, security, disposition, flags, templateFile);
   if (opened == INVALID_HANDLE_VALUE) return 0;
-  Close();
-  handle = opened;
+  handle.Attach(opened);
   return 1;
-}
-
-void HCFile::Close() {
-  if (handle == INVALID_HANDLE_VALUE) return;
-  HANDLE old = handle;
-  handle = INVALID_HANDLE_VALUE;
-  CloseHandle(old);
 }
 
 int HCFile::Read(void* buffer, DWORD count) {
   if (!IsOpen() || !buffer) return 0;
   if (count == 0) return 1;
   DWORD done = 0;
-  if (!ReadFile(handle, buffer, count, &done, nullptr)) return 0;
+  if (!ReadFile(handle.Get(), buffer, count, &done, nullptr)) return 0;
   return done == count ? 1 : 0;
 }
 
@@ -29,6 +21,6 @@ int HCFile::Write(const void* buffer, DWORD count) {
   if (!IsOpen() || !buffer) return 0;
   if (count == 0) return 1;
   DWORD done = 0;
-  if (!WriteFile(handle, buffer, count, &done, nullptr)) return 0;
+  if (!WriteFile(handle.Get(), buffer, count, &done, nullptr)) return 0;
   return done == count ? 1 : 0;
 }

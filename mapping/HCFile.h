@@ -2,24 +2,26 @@
 #pragma once
 #include <windows.h>
 
-// Base with no data: construction and destruction do nothing.
+#include "base/HCHandle.h"
+
+// Base with no data: construction and destruction do nothing. It marks an object made
+// for one operation on the caller's stack; kept, empty, as the file wrapper's base.
 class HCHeapLocal {};
 
 class HCFile : public HCHeapLocal {
  public:
   HCFile() {}
-  ~HCFile() { Close(); }
   HCFile(const HCFile&) = delete;
   HCFile& operator=(const HCFile&) = delete;
 
   // CreateFileW with these arguments. On failure the handle held before stays held.
   int Open(const WCHAR* name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security, DWORD disposition,
            DWORD flags, HANDLE templateFile);
-  void Close();
+  void Close() { handle.Close(); }
   // One call for all `count` bytes; 1 only when all of them were transferred.
   int Read(void* buffer, DWORD count);
   int Write(const void* buffer, DWORD count);
-  bool IsOpen() const { return handle != INVALID_HANDLE_VALUE; }
+  bool IsOpen() const { return static_cast<bool>(handle); }
 
-  HANDLE handle = INVALID_HANDLE_VALUE;
+  HCFileHandle handle;  // INVALID_HANDLE_VALUE while no file is open
 };

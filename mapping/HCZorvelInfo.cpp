@@ -136,7 +136,7 @@ int HCZorvelInfo::SaveFile(const WCHAR* path) {
     return 0;
   }
   // The bytes must be on the disk before the name points at them.
-  int written = WriteTo(file) && FlushFileBuffers(file.handle);
+  int written = WriteTo(file) && FlushFileBuffers(file.handle.Get());
   file.Close();
   if (written && (exists ? ReplaceTarget(path, temp, attributes) : MoveFileExW(temp, path, MOVEFILE_WRITE_THROUGH))) return 1;
   DeleteFileW(temp);
@@ -149,5 +149,5 @@ int HCZorvelInfo::WriteInPlace(const WCHAR* path, bool exists) {
   if (!file.Open(path, GENERIC_WRITE, 0, nullptr, exists ? TRUNCATE_EXISTING : CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                  nullptr))
     return 0;
-  return WriteTo(file) && FlushFileBuffers(file.handle);
+  return WriteTo(file) && FlushFileBuffers(file.handle.Get());
 }

@@ -27,4 +27,7 @@ extern "C" int IsDllLoad(int32_t hostValue, const WCHAR* version) {
 
 extern "C" ITarnDll* CreateTarnDll(HINSTANCE instance, int32_t) { return new (std::nothrow) HCZorvelUnit(instance); }
 
-extern "C" void ReleaseTarnDll(ITarnDll* unit) { delete unit; }
+// Every unit is an HCZorvelUnit: CreateTarnDll makes no other.
+extern "C" void ReleaseTarnDll(ITarnDll* unit) {
+  if (unit) static_cast<HCZorvelUnit*>(unit)->Release();
+}

@@ -17,10 +17,9 @@ int64_t Scale(int64_t value, int64_t numerator, int64_t denominator) {
 }  // namespace
 
 HCPollTimer::HCPollTimer()
-    : timer(nullptr), wake(nullptr), raised(0), woken(0), frequency(1), deadline(0), lastWake(0) {}
+    : wake(nullptr), raised(false), woken(false), frequency(1), deadline(0), lastWake(0) {}
 
 HCPollTimer::~HCPollTimer() {
-  if (timer) CloseHandle(timer);
   // A plain wait would otherwise round up to the system tick of about 15.6 ms.
   if (raised) timeEndPeriod(1);
 }
@@ -30,11 +29,11 @@ void HCPollTimer::Open() {
   if (QueryPerformanceFrequency(&f) && f.QuadPart > 0) frequency = f.QuadPart;
   if (!timer && !raised) {
     // Offered from Windows 10 1803 on; older systems refuse the flag.
-    timer = CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, TIMER_ALL_ACCESS);
+    timer.Attach(CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, TIMER_ALL_ACCESS));
     if (!timer) raised = timeBeginPeriod(1) == TIMERR_NOERROR;
   }
   deadline = lastWake = Now();
-  woken = 0;
+  woken = false;
 }
 
 int64_t HCPollTimer::Now() const {
@@ -53,14 +52,14 @@ int HCPollTimer::WaitNext(HANDLE stop, DWORD period) {
     // up: the next pass keeps the grid and never follows the last one back to back.
     if (deadline <= now) deadline += ((now - deadline) / step + 1) * step;
   }
-  woken = 0;
+  woken = false;
   Woken why = WaitUntil(stop, wake, deadline, false);
   if (why == WOKEN_CHANGE) {
     int64_t now = Now();
     int64_t earliest = lastWake + Scale(kMinWakeGapUs, frequency, 1000000);
     if (now < deadline && earliest < deadline) {
       // The pass the change asks for; the deadline after it stays where it was.
-      woken = 1;
+      woken = true;
       if (now < earliest) why = WaitUntil(stop, nullptr, earliest, true);
     } else if (now < deadline) {
       // The timed pass comes before the gap is over, and reads the change.
@@ -82,8 +81,8 @@ HCPollTimer::Woken HCPollTimer::WaitUntil(HANDLE stop, HANDLE change, int64_t un
     LARGE_INTEGER due;
     due.QuadPart = -Scale(left, 10000000, frequency);  // relative, in 100 ns units
     if (due.QuadPart == 0) due.QuadPart = -1;
-    if (SetWaitableTimer(timer, &due, 0, nullptr, nullptr, FALSE)) {
-      objects[count] = timer;
+    if (SetWaitableTimer(timer.Get(), &due, 0, nullptr, nullptr, FALSE)) {
+      objects[count] = timer.Get();
       DWORD got = WaitForMultipleObjects(count + 1, objects, FALSE, INFINITE);
       if (got == WAIT_OBJECT_0 + count) return WOKEN_DUE;
       if (change && got == WAIT_OBJECT_0 + 1) return WOKEN_CHANGE;

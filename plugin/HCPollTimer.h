@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "base/HCHandle.h"
+
 class HCPollTimer {
  public:
   HCPollTimer();
@@ -26,8 +28,8 @@ class HCPollTimer {
   int WaitNext(HANDLE stop, DWORD period);
 
   // Which way the timer was taken, for tests and measurements.
-  int HighResolution() const { return timer != nullptr; }
-  int RaisedResolution() const { return raised; }
+  int HighResolution() const { return timer ? 1 : 0; }
+  int RaisedResolution() const { return raised ? 1 : 0; }
 
  private:
   enum Woken { WOKEN_STOP, WOKEN_DUE, WOKEN_CHANGE };
@@ -36,10 +38,10 @@ class HCPollTimer {
   // plain waits are offered, with `atLeast`), or `change` if not null, or `stop`.
   Woken WaitUntil(HANDLE stop, HANDLE change, int64_t until, bool atLeast);
 
-  HANDLE timer;
+  HCHandle timer;
   HANDLE wake;
-  int raised;
-  int woken;          // the last pass came from a change: its deadline is still ahead
+  bool raised;
+  bool woken;         // the last pass came from a change: its deadline is still ahead
   int64_t frequency;  // counter ticks per second
   int64_t deadline;   // counter value of the next timed pass
   int64_t lastWake;   // counter value when the last pass woken by a change was let go

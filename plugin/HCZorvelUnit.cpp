@@ -27,12 +27,33 @@ void SetText(DllText* out, const WCHAR* text) {
 HCZorvelUnit::HCZorvelUnit(HINSTANCE instance)
     : instance(instance), thread(nullptr), threadId(0), current(nullptr) {}
 
-HCZorvelUnit::~HCZorvelUnit() {
-  // A host may release a unit it never stopped: the threads must be gone before the
-  // memory they work on is freed. Then what is still down is let go on this thread.
+HCZorvelUnit::~HCZorvelUnit() { StopForRelease(); }
+
+// A host may release a unit it never stopped: the threads must be gone before the
+// memory they work on is freed. Then what is still down is let go on this thread.
+void HCZorvelUnit::StopForRelease() {
   TakeRun();
   ReapRuns(true);
   joystick.ReleaseHeldOutputs();
+}
+
+void HCZorvelUnit::Release() {
+  uint32_t before = uses.fetch_add(kReleased + 1);
+#ifdef _WIN32
+  if (before & kUseCount) ReleaseFromMenu();
+#else
+  (void)before;  // no menu here
+#endif
+  LeaveUse();
+}
+
+bool HCZorvelUnit::EnterUse() {
+  uint32_t none = 0;
+  return uses.compare_exchange_strong(none, 1);
+}
+
+void HCZorvelUnit::LeaveUse() {
+  if (uses.fetch_sub(1) == kReleased + 1) delete this;
 }
 
 int HCZorvelUnit::GetName(DllText* name) {

@@ -6,6 +6,9 @@
 #include <atomic>
 
 #include "base/HCHandle.h"
+#ifdef _WIN32
+#include "base/HCOpenWindows.h"
+#endif
 #include "input/HCJoystick.h"
 #include "mapping/HCZorvelInfo.h"
 #include "plugin/ITarnDll.h"
@@ -17,6 +20,11 @@ class HCZorvelUnit : public ITarnDll {
   HCZorvelUnit(const HCZorvelUnit&) = delete;
   HCZorvelUnit& operator=(const HCZorvelUnit&) = delete;
 
+  // ReleaseTarnDll: deletes the unit, or, called while a menu or dialog of the unit is
+  // open (from a message its loop dispatched, say), stops it now, ends what is open as
+  // cancelled and leaves the deletion to the outermost ShowMenu as it returns.
+  void Release();
+
   int GetName(DllText* name) override;
   int GetInfo(DllVersion* version, DllBuffer* path, DllText* maker, DllText* category) override;
   int Start(HWND hostWindow, int32_t value) override;
@@ -27,7 +35,9 @@ class HCZorvelUnit : public ITarnDll {
   int GetNumberFor(int32_t* number, int32_t value) override;
 
   // The popup menu and its commands (HCZorvelUnitMenu.cpp), built with the platform's
-  // windows and common dialogs: 0 when no command was chosen, else 1.
+  // windows and common dialogs: 0 when no command was chosen, else 1. Only one at a
+  // time: while a menu or dialog of the unit is open it answers 0 at once and brings
+  // the open dialog to the front.
 #ifdef _WIN32
   int ShowMenu(int32_t value, HWND* hostWindow) override;
 #endif
@@ -35,6 +45,11 @@ class HCZorvelUnit : public ITarnDll {
   // The file the user picks in the save or open dialog, with the outcome in a message box.
   void SaveSettingsAs(HWND owner);
   void LoadSettingsFrom(HWND owner);
+#ifdef _WIN32
+  // The save or open dialog, and the result box, each counted among what is open.
+  BOOL ChooseSettingsFile(int isOpen, WCHAR* name, HWND owner);
+  void ShowOutcome(int result, HWND owner, const WCHAR* verb);
+#endif
   // Writes the live table to `path`; 1 or 0.
   int SaveTableTo(const WCHAR* path);
 
@@ -52,8 +67,26 @@ class HCZorvelUnit : public ITarnDll {
   DWORD threadId;
   HCZorvelInfo info;
   HCJoystick joystick;
+#ifdef _WIN32
+  HCOpenWindows openWindows;  // what the menu and its commands have open
+#endif
 
  private:
+  // ShowMenu calls under way, and a release that waits for them: the last one out
+  // deletes the unit. A release counts itself for the time of its own work.
+  static const uint32_t kReleased = 0x80000000u;
+  static const uint32_t kUseCount = kReleased - 1;
+  std::atomic<uint32_t> uses{0};
+  // A ShowMenu in: 0 while another use is under way.
+  bool EnterUse();
+  void LeaveUse();
+  // The polling threads ended, and what the engine holds down let go on this thread.
+  void StopForRelease();
+#ifdef _WIN32
+  // A release while the menu's loops are on the stack (HCZorvelUnitMenu.cpp).
+  void ReleaseFromMenu();
+#endif
+
   // Who sends the releases once a stopped run's loop is out: the caller of Stop, unless
   // Stop gave up waiting for it; one exchange on each side settles it.
   enum RunEnding { RUN_POLLING, RUN_LOOP_DONE, RUN_ABANDONED };

@@ -39,36 +39,55 @@ static_assert(kSaveFlags == 2054 && kLoadFlags == 6148, "the dialogs' flags");
 
 int HCZorvelUnit::ShowMenu(int32_t, HWND* hostWindow) {
   HWND owner = hostWindow ? *hostWindow : nullptr;
+  // A second menu from inside the first's loops would run a second dialog over the
+  // same unit; the user is shown the one open instead.
+  if (!EnterUse()) {
+    openWindows.BringToFront();
+    return 0;
+  }
   int command;
   {
+    HCOpenWindows::Scope open(openWindows, HCOpenWindows::MENU, owner);
     HCMenuPopup menu;
     command = menu.Show(instance, MAKEINTRESOURCEW(IDM_PLUGIN), 0, kMenuFlags, owner, nullptr);
   }
-  if (!command) return 0;
-  for (const MenuRow& row : kMenuRows)
-    if (row.id == static_cast<UINT>(command)) (this->*row.command)(owner);
-  return 1;
+  if (command && !openWindows.Closed())
+    for (const MenuRow& row : kMenuRows)
+      if (row.id == static_cast<UINT>(command)) (this->*row.command)(owner);
+  LeaveUse();  // may delete the unit: released while the menu or a dialog was open
+  return command ? 1 : 0;
+}
+
+void HCZorvelUnit::ReleaseFromMenu() {
+  StopForRelease();
+  // The loops on the stack return into this library: it stays loaded for the rest of
+  // the process, whatever the host frees after the release.
+  HMODULE self = nullptr;
+  GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                     reinterpret_cast<LPCWSTR>(&ReleaseTarnDll), &self);
+  openWindows.CloseAll();
 }
 
 // The dialog edits the live table itself; nothing is written to a file here.
 void HCZorvelUnit::OpenConfigDialog(HWND owner) {
-  HCDlgConfig dialog(&info, &joystick);
+  HCDlgConfig dialog(&info, &joystick, &openWindows);
+  HCOpenWindows::Scope open(openWindows, HCOpenWindows::DIALOGS, owner);
   dialog.DoModal(instance, owner);
 }
 
+// Each modal call below may come back after a release: the unit then goes on with
+// nothing, no file is written and no message shown.
 void HCZorvelUnit::SaveSettingsAs(HWND owner) {
   WCHAR name[kFileNameBuffer];
   ProposeSettingsName(name);
-  if (!ChooseFile(0, name, kFileNameLimit, owner, kSettingsFilter, kSettingsExt, nullptr, nullptr, kSaveFlags))
-    return;
-  ShowResult(SaveTableTo(name), owner, kObjectWord, kSaveWord);
+  if (!ChooseSettingsFile(0, name, owner) || openWindows.Closed()) return;
+  ShowOutcome(SaveTableTo(name), owner, kSaveWord);
 }
 
 void HCZorvelUnit::LoadSettingsFrom(HWND owner) {
   WCHAR name[kFileNameBuffer];
   ProposeSettingsName(name);
-  if (!ChooseFile(1, name, kFileNameLimit, owner, kSettingsFilter, kSettingsExt, nullptr, nullptr, kLoadFlags))
-    return;
+  if (!ChooseSettingsFile(1, name, owner) || openWindows.Closed()) return;
   // Read aside; the live table changes only for a file read whole, between passes,
   // with whatever the engine held down released first.
   HCZorvelInfo loaded;
@@ -77,5 +96,16 @@ void HCZorvelUnit::LoadSettingsFrom(HWND owner) {
     joystick.ReplaceTable(info.table, loaded.table);
     joystick.ChooseController(loaded.table.deviceIndex);  // another choice moves at once
   }
-  ShowResult(result, owner, kObjectWord, kLoadWord);
+  ShowOutcome(result, owner, kLoadWord);
+}
+
+BOOL HCZorvelUnit::ChooseSettingsFile(int isOpen, WCHAR* name, HWND owner) {
+  HCOpenWindows::Scope open(openWindows, HCOpenWindows::DIALOGS, owner);
+  return ChooseFile(isOpen, name, kFileNameLimit, owner, kSettingsFilter, kSettingsExt, nullptr, nullptr,
+                    isOpen ? kLoadFlags : kSaveFlags);
+}
+
+void HCZorvelUnit::ShowOutcome(int result, HWND owner, const WCHAR* verb) {
+  HCOpenWindows::Scope open(openWindows, HCOpenWindows::DIALOGS, owner);
+  ShowResult(result, owner, kObjectWord, verb);
 }

@@ -16,12 +16,6 @@ const int kMinPoll = 10;
 const int kMaxPoll = 100;
 }  // namespace
 
-LRESULT HCDlgConfig::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  LRESULT result;
-  if (DispatchMsgTable(this, messageTable, message, wParam, lParam, &result)) return result;
-  return HCDialog::WindowProc(window, message, wParam, lParam);
-}
-
 int HCDlgConfig::TemplateId() { return IDD_CONFIG; }
 
 void HCDlgConfig::OnInitDialog() {
@@ -42,9 +36,13 @@ void HCDlgConfig::OnInitDialog() {
     rapids[i].Attach(GetDlgItem(hwnd, IDC_ROW_RAPID + i));
     ShowRow(shown.entries[i], i);
   }
-  // The joystick now asks this dialog's window for editors, and sends nothing; what it
-  // held down is released first.
-  joystick->SetDispatchConfiguring(this, hwnd);
+  // The joystick now asks this dialog for editors, and sends nothing; what it held
+  // down is released first.
+  joystick->SetDispatchConfiguring(this);
+}
+
+HCDlgConfig::~HCDlgConfig() {
+  if (hwnd) joystick->SetDispatchNormal();
 }
 
 void HCDlgConfig::OnDestroy() { joystick->SetDispatchNormal(); }
@@ -54,13 +52,12 @@ void HCDlgConfig::FillDeviceList() {
   for (UINT id = 0; id < listed; ++id) {
     WCHAR name[kDeviceNameLength];
     FormatDeviceName(id, name);
-    SendMessageW(deviceList.hwnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
+    deviceList.AddString(name);
   }
-  SendMessageW(deviceList.hwnd, CB_SETCURSEL, 0, 0);
+  deviceList.SetCurSel(0);
   // An index beyond the list selects nothing; not every implementation of the list
   // clears the selection for it, so it is cleared here.
-  if (SendMessageW(deviceList.hwnd, CB_SETCURSEL, static_cast<WPARAM>(info->table.deviceIndex), 0) == CB_ERR)
-    SendMessageW(deviceList.hwnd, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+  if (deviceList.SetCurSel(info->table.deviceIndex) == CB_ERR) deviceList.SetCurSel(-1);
 }
 
 void HCDlgConfig::ShowActionSummary(const MappingEntry& entry, int row) {
@@ -78,7 +75,7 @@ void HCDlgConfig::ShowModeSummary(const MappingEntry& entry, int row) {
 void HCDlgConfig::ShowRow(const MappingEntry& entry, int row) {
   ShowActionSummary(entry, row);
   ShowModeSummary(entry, row);
-  SendMessageW(rapids[row].hwnd, BM_SETCHECK, entry.rapidFire ? BST_CHECKED : BST_UNCHECKED, 0);
+  rapids[row].SetCheck(entry.rapidFire != 0);
 }
 
 int HCDlgConfig::EditEntry(int index) {
@@ -90,7 +87,7 @@ int HCDlgConfig::EditEntry(int index) {
   }
   HCDlgData editor(&edited, index);
   HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(hwnd, GWLP_HINSTANCE));
-  if (editor.DoModal(instance, hwnd) != IDOK) return 0;
+  if (editor.DoModal(instance, hwnd) != IDOK || UnitReleased()) return 0;
   {
     HCLockGuard hold(joystick->EngineLock());
     info->table.entries[index] = edited;
@@ -102,9 +99,9 @@ int HCDlgConfig::EditEntry(int index) {
 BOOL HCDlgConfig::RequestEdit(int index) { return PostEditRequest(hwnd, index); }
 
 // A request that comes while an editor runs (its modal loop dispatches this dialog's
-// posted messages too) is dropped.
+// posted messages too) is dropped, as is one still queued when the unit was released.
 LRESULT HCDlgConfig::OnEditEntry(UINT, WPARAM wParam, LPARAM) {
-  if (editing) return 0;
+  if (editing || UnitReleased()) return 0;
   editing = 1;
   EditEntry(static_cast<int>(wParam));
   editing = 0;
@@ -112,7 +109,8 @@ LRESULT HCDlgConfig::OnEditEntry(UINT, WPARAM wParam, LPARAM) {
 }
 
 int HCDlgConfig::OnOK() {
-  int device = static_cast<int>(SendMessageW(deviceList.hwnd, CB_GETCURSEL, 0, 0));
+  if (UnitReleased()) return 0;  // ended already, as cancelled
+  int device = deviceList.GetCurSel();
   uint32_t poll = static_cast<uint32_t>(pollField.GetValue());
   // An empty field reads 0; the field's range already holds every number typed.
   if (poll < kMinPoll) poll = kMinPoll;

@@ -5,6 +5,7 @@
 #pragma once
 #include <windows.h>
 
+#include "base/HCOpenWindows.h"
 #include "input/HCJoystick.h"
 #include "mapping/HCZorvelInfo.h"
 #include "ui/HCStaticName.h"
@@ -14,11 +15,18 @@
 #include "wnd/HCEdit.h"
 #include "wnd/HCEditNumber.h"
 
-class HCDlgConfig : public HCDialog {
+class HCDlgConfig : public HCWndChain<HCDlgConfig, HCDialog>, public HIEditSink {
  public:
-  HCDlgConfig(HCZorvelInfo* info, HCJoystick* joystick) : info(info), joystick(joystick), editing(0) {}
+  static const MsgEntry messageTable[];
 
-  LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+  // `unitWindows`, when given, says whether the unit was released while the dialog was
+  // open: from then on the dialog stores nothing and opens no editor.
+  HCDlgConfig(HCZorvelInfo* info, HCJoystick* joystick, const HCOpenWindows* unitWindows = nullptr)
+      : info(info), joystick(joystick), editing(0), unitWindows(unitWindows) {}
+  // An object that goes while its dialog still runs gets no WM_DESTROY: the joystick
+  // must not go on asking it for editors.
+  ~HCDlgConfig() override;
+
   // Hands dispatch back to the joystick whenever the dialog ends.
   void OnDestroy() override;
   int TemplateId() override;
@@ -31,8 +39,9 @@ class HCDlgConfig : public HCDialog {
   void ShowModeSummary(const MappingEntry& entry, int row);
   // Runs the editor for entry `index`; 1 when the entry was changed.
   int EditEntry(int index);
-  // Asks this dialog, from any thread, to open the editor for input `index`.
-  BOOL RequestEdit(int index);
+  // Asks this dialog, from any thread, to open the editor for input `index`: posted to
+  // its window, so the polling thread never waits for the dialog.
+  BOOL RequestEdit(int index) override;
 
   HCZorvelInfo* info;
   HCJoystick* joystick;
@@ -44,10 +53,10 @@ class HCDlgConfig : public HCDialog {
   HCEdit actions[kInputCount];
   HCEdit modes[kInputCount];
   HCButton rapids[kInputCount];
+  const HCOpenWindows* unitWindows;
 
  private:
+  bool UnitReleased() const { return unitWindows && unitWindows->Closed(); }
   void ShowRow(const MappingEntry& entry, int row);
   LRESULT OnEditEntry(UINT message, WPARAM wParam, LPARAM lParam);
-
-  static const MsgEntry messageTable[];
 };

@@ -16,24 +16,36 @@ const MsgEntry HCDlgData::messageTable[] = {
 
 namespace {
 
-int Selection(const HCComboBox& list) { return static_cast<int>(SendMessageW(list.hwnd, CB_GETCURSEL, 0, 0)); }
-
 // A list's item from its text table; a value outside the table selects nothing.
 void FillList(HCComboBox& list, const WCHAR* const* texts, int count, int32_t selected) {
-  SendMessageW(list.hwnd, CB_RESETCONTENT, 0, 0);
-  for (int i = 0; i < count; ++i) SendMessageW(list.hwnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(texts[i]));
-  SendMessageW(list.hwnd, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
+  list.ResetContent();
+  for (int i = 0; i < count; ++i) list.AddString(texts[i]);
+  list.SetCurSel(selected);
 }
 
-bool Checked(const HCButton& box) { return SendMessageW(box.hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+// Whether `control` stays enabled: one of `fields` as `enable` says, any other control.
+bool Stays(HWND control, HCWnd* const* fields, const bool* enable, int count) {
+  for (int i = 0; i < count; ++i)
+    if (fields[i]->hwnd == control) return enable[i];
+  return true;
+}
+
+// The focus goes on from `from`, which is about to be disabled, to the next control
+// that takes it and stays enabled; to `fallback` (never disabled) when there is none.
+void MoveFocusOn(HCDialog& dialog, HWND from, HWND fallback, HCWnd* const* fields, const bool* enable, int count) {
+  HWND next = from;
+  for (int step = 0; step < 32; ++step) {
+    next = GetNextDlgTabItem(dialog.hwnd, next, FALSE);
+    if (!next || next == from) break;
+    if (Stays(next, fields, enable, count)) {
+      fallback = next;
+      break;
+    }
+  }
+  dialog.GotoDlgCtrl(fallback);
+}
 
 }  // namespace
-
-LRESULT HCDlgData::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  LRESULT result;
-  if (DispatchMsgTable(this, messageTable, message, wParam, lParam, &result)) return result;
-  return HCDialog::WindowProc(window, message, wParam, lParam);
-}
 
 int HCDlgData::TemplateId() { return IDD_ENTRY; }
 
@@ -56,30 +68,40 @@ void HCDlgData::OnInitDialog() {
   yField.SetValue(entry->posY, 0, screenHeight, 4);
   pressField.SetValue(entry->pressTime, 0, 10000, 5);
   releaseField.SetValue(entry->releaseTime, 0, 10000, 5);
-  SendMessageW(rapidBox.hwnd, BM_SETCHECK, entry->rapidFire ? BST_CHECKED : BST_UNCHECKED, 0);
+  rapidBox.SetCheck(entry->rapidFire != 0);
   intervalField.SetValue(entry->rapidInterval, 0, 999, 3);
   UpdateEnabled();
   ForceFocus(typeList.hwnd);
 }
 
 void HCDlgData::UpdateEnabled() {
-  int type = Selection(typeList);
+  int type = typeList.GetCurSel();
+  int mode = modeList.GetCurSel();
+  bool used = type != ACT_NONE;
   HCWnd* const fields[] = {&keyField,   &moveField,    &xField,   &yField,       &modeList,
                            &pressField, &releaseField, &rapidBox, &intervalField};
-  for (HCWnd* field : fields) EnableWindow(field->hwnd, FALSE);
-  if (type == ACT_NONE) return;
-  if (type == ACT_KEY) EnableWindow(keyField.hwnd, TRUE);
-  if (type >= ACT_CURSOR_LEFT && type <= ACT_SPEED_DOWN) EnableWindow(moveField.hwnd, TRUE);
-  if (type == ACT_CURSOR_POS) {
-    EnableWindow(xField.hwnd, TRUE);
-    EnableWindow(yField.hwnd, TRUE);
+  const bool enable[] = {
+      used && type == ACT_KEY,
+      used && type >= ACT_CURSOR_LEFT && type <= ACT_SPEED_DOWN,
+      used && type == ACT_CURSOR_POS,
+      used && type == ACT_CURSOR_POS,
+      used,
+      used && mode != MODE_NONE && mode != CB_ERR,
+      used && mode == MODE_AUTOREPEAT,
+      used,
+      used && rapidBox.IsChecked(),
+  };
+  const int count = sizeof enable / sizeof enable[0];
+  // Only a field whose state changes is touched: disabling the focused list or box
+  // would take the focus away from the keyboard, and close an open drop-down list.
+  HWND focus = GetFocus();
+  for (int i = 0; i < count; ++i)
+    if (enable[i] && !IsWindowEnabled(fields[i]->hwnd)) fields[i]->Enable(true);
+  for (int i = 0; i < count; ++i) {
+    if (enable[i] || !IsWindowEnabled(fields[i]->hwnd)) continue;
+    if (fields[i]->hwnd == focus) MoveFocusOn(*this, focus, typeList.hwnd, fields, enable, count);
+    fields[i]->Enable(false);
   }
-  EnableWindow(modeList.hwnd, TRUE);
-  int mode = Selection(modeList);
-  if (mode != MODE_NONE && mode != CB_ERR) EnableWindow(pressField.hwnd, TRUE);
-  if (mode == MODE_AUTOREPEAT) EnableWindow(releaseField.hwnd, TRUE);
-  EnableWindow(rapidBox.hwnd, TRUE);
-  if (Checked(rapidBox)) EnableWindow(intervalField.hwnd, TRUE);
 }
 
 LRESULT HCDlgData::OnChanged(UINT, UINT, HWND) {
@@ -89,17 +111,17 @@ LRESULT HCDlgData::OnChanged(UINT, UINT, HWND) {
 
 // Every field is read, enabled or not: a disabled field stores what it shows.
 LRESULT HCDlgData::OnAccept(UINT, UINT, HWND) {
-  int type = Selection(typeList);
+  int type = typeList.GetCurSel();
   entry->type = type == CB_ERR ? 0 : type;
   entry->keyCode = static_cast<int32_t>((static_cast<uint32_t>(entry->keyCode) & 0xFFFFFF00u) | keyField.keyCode);
   entry->moveAmount = moveField.GetValue();
   entry->posX = xField.GetValue();
   entry->posY = yField.GetValue();
-  int mode = Selection(modeList);
+  int mode = modeList.GetCurSel();
   entry->mode = mode == CB_ERR ? 0 : mode;
   entry->pressTime = pressField.GetValue();
   entry->releaseTime = releaseField.GetValue();
-  entry->rapidFire = Checked(rapidBox) ? 1 : 0;
+  entry->rapidFire = rapidBox.IsChecked() ? 1 : 0;
   entry->rapidInterval = intervalField.GetValue();
   EndWindow(hwnd, kind, IDOK);
   return handledResult;

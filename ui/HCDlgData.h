@@ -10,12 +10,13 @@
 #include "wnd/HCDialog.h"
 #include "wnd/HCEditNumber.h"
 
-class HCDlgData : public HCDialog {
+class HCDlgData : public HCWndChain<HCDlgData, HCDialog> {
  public:
+  static const MsgEntry messageTable[];
+
   // Binds nothing yet; the controls are bound when the dialog initialises.
   HCDlgData(MappingEntry* entry, int input) : entry(entry), input(input) {}
 
-  LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
   int TemplateId() override;
   void OnInitDialog() override;
   // Enter and Escape (IDOK, IDCANCEL) leave the editor open: it closes through its
@@ -43,6 +44,4 @@ class HCDlgData : public HCDialog {
   LRESULT OnChanged(UINT id, UINT code, HWND control);
   LRESULT OnAccept(UINT id, UINT code, HWND control);
   LRESULT OnCancelButton(UINT id, UINT code, HWND control);
-
-  static const MsgEntry messageTable[];
 };

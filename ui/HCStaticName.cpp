@@ -7,12 +7,6 @@ const MsgEntry HCStaticName::messageTable[] = {
     MsgTableEnd(),
 };
 
-LRESULT HCStaticName::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  LRESULT result;
-  if (DispatchMsgTable(this, messageTable, message, wParam, lParam, &result)) return result;
-  return HCWnd::WindowProc(window, message, wParam, lParam);
-}
-
 int HCStaticName::AttachRow(HWND dialog, int id, int rowIndex) {
   row = rowIndex;
   if (!dialog) return 0;

@@ -5,11 +5,12 @@
 
 #include "wnd/HCStatic.h"
 
-class HCStaticName : public HCStatic {
+class HCStaticName : public HCWndChain<HCStaticName, HCStatic> {
  public:
+  static const MsgEntry messageTable[];
+
   HCStaticName() : row(0) {}
 
-  LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
   // Binds the label to the dialog's control `id` for row `row`; 0 when the dialog is
   // null or the control does not exist.
   int AttachRow(HWND dialog, int id, int row);
@@ -18,6 +19,4 @@ class HCStaticName : public HCStatic {
 
  private:
   LRESULT OnLButtonUp(UINT message, WPARAM wParam, LPARAM lParam);
-
-  static const MsgEntry messageTable[];
 };

@@ -4,13 +4,12 @@ HBRUSH CtlColors::Apply(HDC dc) {
   if (!dc) return nullptr;
   if (textColor != -1) SetTextColor(dc, static_cast<COLORREF>(textColor));
   if (bkColor != -1) SetBkColor(dc, static_cast<COLORREF>(bkColor));
-  return brush;
+  return brush.Get();
 }
 
 void CtlColors::Reset() {
-  HBRUSH old = brush;
+  HCGdiObject<HBRUSH> old(brush.Detach());
   bkColor = -1;
-  brush = nullptr;
-  if (old) DeleteObject(old);
+  old.Close();
   textColor = -1;
 }

@@ -2,6 +2,8 @@
 #pragma once
 #include <windows.h>
 
+#include "base/HCGdiObject.h"
+
 class CtlColors {
  public:
   CtlColors() {}
@@ -15,7 +17,7 @@ class CtlColors {
   // Deletes the brush and marks every field unset.
   void Reset();
 
-  HBRUSH brush = nullptr;  // owned
+  HCGdiObject<HBRUSH> brush;
   LONG bkColor = -1;       // -1 = unset
   LONG textColor = -1;     // -1 = unset
 };

@@ -7,12 +7,6 @@ const MsgEntry HCDialog::messageTable[] = {
     MsgTableEnd(),
 };
 
-LRESULT HCDialog::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  LRESULT result;
-  if (DispatchMsgTable(this, messageTable, message, wParam, lParam, &result)) return result;
-  return HCWnd::WindowProc(window, message, wParam, lParam);
-}
-
 // 0: the dialog manager sets no initial focus; a dialog that wants one sets it here.
 LRESULT HCDialog::OnMsgInitDialog(UINT, WPARAM, LPARAM) {
   OnInitDialog();

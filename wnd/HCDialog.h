@@ -3,12 +3,13 @@
 #pragma once
 #include "wnd/HCWnd.h"
 
-class HCDialog : public HCWnd {
+class HCDialog : public HCWndChain<HCDialog, HCWnd> {
  public:
-  // Messages the framework's rows handle are reported as processed (TRUE).
-  HCDialog() : HCWnd(1) {}
+  static const MsgEntry messageTable[];
 
-  LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+  // Messages the framework's rows handle are reported as processed (TRUE).
+  HCDialog() : HCWndChain(1) {}
+
   // Resource id of the dialog template; -1 = none.
   virtual int TemplateId() { return -1; }
   virtual void OnInitDialog() {}
@@ -18,6 +19,9 @@ class HCDialog : public HCWnd {
   virtual int OnOK() { return 1; }
   // Non-zero ends the dialog with IDCANCEL.
   virtual int OnCancel() { return 1; }
+
+  // Moves the focus to `control` as Tab does, the default button following it.
+  void GotoDlgCtrl(HWND control) { SendMessageW(hwnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE); }
 
   // Runs the dialog and gives its end result; 2 (IDCANCEL) without opening anything
   // for a bound object, a null instance or no template.
@@ -31,6 +35,4 @@ class HCDialog : public HCWnd {
   LRESULT OnMsgInitDialog(UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT OnCmdOK(UINT id, UINT code, HWND control);
   LRESULT OnCmdCancel(UINT id, UINT code, HWND control);
-
-  static const MsgEntry messageTable[];
 };

@@ -5,12 +5,6 @@ const MsgEntry HCEdit::messageTable[] = {
     MsgTableEnd(),
 };
 
-LRESULT HCEdit::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  LRESULT result;
-  if (DispatchMsgTable(this, messageTable, message, wParam, lParam, &result)) return result;
-  return HCWnd::WindowProc(window, message, wParam, lParam);
-}
-
 // Posted, so the selection comes after whatever moved the focus (a click places the
 // caret) has finished.
 LRESULT HCEdit::OnMsgSetFocus(UINT message, WPARAM wParam, LPARAM lParam) {

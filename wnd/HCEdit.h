@@ -3,17 +3,16 @@
 #include "wnd/CtlColors.h"
 #include "wnd/HCWnd.h"
 
-class HCEdit : public HCWnd {
+class HCEdit : public HCWndChain<HCEdit, HCWnd> {
  public:
-  HCEdit() : HCWnd(0) {}
+  static const MsgEntry messageTable[];
 
-  LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+  HCEdit() : HCWndChain(0) {}
+
   HBRUSH OnCtlColor(HDC dc) override { return colors.Apply(dc); }
 
   CtlColors colors;
 
  private:
   LRESULT OnMsgSetFocus(UINT message, WPARAM wParam, LPARAM lParam);
-
-  static const MsgEntry messageTable[];
 };

@@ -13,10 +13,13 @@ const MsgEntry HCWnd::messageTable[] = {
     MsgTableEnd(),
 };
 
-// Indexed by kind.
-const MsgHandlerFn HCWnd::defaultProcs[6] = {
-    &HCWnd::CallDefProc,  &HCWnd::CallDefProc, &HCWnd::CallDefProc,
-    &HCWnd::CallPrevProc, &HCWnd::NoDefault,   &HCWnd::NoDefault,
+const MsgHandlerFn HCWnd::defaultProcs[WK_COUNT] = {
+    &HCWnd::CallDefProc,   // WK_SPARE_WINDOW
+    &HCWnd::CallDefProc,   // WK_UNBOUND
+    &HCWnd::CallDefProc,   // WK_SPARE_CREATED
+    &HCWnd::CallPrevProc,  // WK_SUBCLASSED
+    &HCWnd::NoDefault,     // WK_MODAL
+    &HCWnd::NoDefault,     // WK_SPARE_DIALOG
 };
 
 bool DispatchMsgTable(HCWnd* object, const MsgEntry* table, UINT message, WPARAM wParam, LPARAM lParam,
@@ -75,7 +78,7 @@ LRESULT HCWnd::CallPrevProc(UINT message, WPARAM wParam, LPARAM lParam) {
 LRESULT HCWnd::NoDefault(UINT, WPARAM, LPARAM) { return 0; }
 
 LRESULT HCWnd::DefaultProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  MsgHandlerFn proc = kind >= 0 && kind < 6 ? defaultProcs[kind] : &HCWnd::CallDefProc;
+  MsgHandlerFn proc = kind >= 0 && kind < WK_COUNT ? defaultProcs[kind] : &HCWnd::CallDefProc;
   return (this->*proc)(message, wParam, lParam);
 }
 
@@ -88,7 +91,7 @@ LRESULT HCWnd::OnMsgCreate(UINT message, WPARAM wParam, LPARAM lParam) {
 LRESULT HCWnd::OnMsgPaint(UINT message, WPARAM wParam, LPARAM lParam) {
   if (kind == WK_SUBCLASSED) return CallPrevProc(message, wParam, lParam);
   Paint();
-  return kind == 4 || kind == 5 ? 0 : handledResult;
+  return IsDialogKind(kind) ? 0 : handledResult;
 }
 
 LRESULT HCWnd::OnMsgDestroy(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -109,7 +112,7 @@ LRESULT HCWnd::OnMsgNcDestroy(UINT message, WPARAM wParam, LPARAM lParam) {
   Detach();
   OnDetached();
   if (wasKind == WK_SUBCLASSED && own) CallWindowProcW(own, window, message, wParam, lParam);
-  return wasKind == WK_MODAL ? 0 : result;
+  return IsDialogKind(wasKind) ? 0 : result;
 }
 
 LRESULT HCWnd::OnMsgCtlColorChild(UINT, WPARAM wParam, LPARAM lParam) {

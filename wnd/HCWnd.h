@@ -4,14 +4,24 @@
 #pragma once
 #include <windows.h>
 
+#include <type_traits>
+
 // Colour request reflected from a parent to the child named by a WM_CTLCOLOR* message:
 // wParam the device context, lParam the child; the answer is a brush or 0.
 const UINT HCM_CTLCOLOR = 0xBF00;
 
-// Binding kinds (HCWnd::kind). 0, 2 and 5 are never assigned.
+// Binding kinds (HCWnd::kind), the index of the default-procedure table. The spare
+// kinds are never assigned; they keep their rows of that table.
+const int WK_SPARE_WINDOW = 0;
 const int WK_UNBOUND = 1;
+const int WK_SPARE_CREATED = 2;
 const int WK_SUBCLASSED = 3;
 const int WK_MODAL = 4;
+const int WK_SPARE_DIALOG = 5;
+const int WK_COUNT = 6;
+
+// Kinds bound as dialogs: what no row handles is left to the dialog manager.
+inline bool IsDialogKind(LONG kind) { return kind == WK_MODAL || kind == WK_SPARE_DIALOG; }
 
 class HCWnd;
 
@@ -71,6 +81,8 @@ class HCWnd {
 
   // This class's table, then the default procedure of `kind`.
   virtual LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  // Placement hooks for a window that places itself; none of the library's windows
+  // does, so nothing calls them, and they keep their places in the virtual table.
   virtual BOOL SetPos(HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
   virtual BOOL AdjustPlacement();
   virtual ~HCWnd();
@@ -92,6 +104,8 @@ class HCWnd {
   // Ends a modal dialog with `result`, or destroys any other window.
   static void EndWindow(HWND window, int kind, INT_PTR result);
   void Paint();
+  // Lets the window take input, or greys it out.
+  void Enable(bool enable) { EnableWindow(hwnd, enable ? TRUE : FALSE); }
 
   // The window procedure Attach installs.
   static LRESULT CALLBACK SharedWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -119,5 +133,22 @@ class HCWnd {
   LRESULT OnMsgCtlColor(UINT message, WPARAM wParam, LPARAM lParam);
 
   static const MsgEntry messageTable[];
-  static const MsgHandlerFn defaultProcs[6];
+  static const MsgHandlerFn defaultProcs[WK_COUNT];
+};
+
+// The dispatcher of a class with a table of its own: `Self::messageTable` first, then
+// `Base`'s WindowProc (a non-virtual call), and so on down to HCWnd and the default
+// procedure of the binding kind. A class derives from HCWndChain<itself, its base>
+// and states its table, nothing more.
+template <class Self, class Base>
+class HCWndChain : public Base {
+ public:
+  using Base::Base;
+
+  LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override {
+    static_assert(std::is_base_of<HCWndChain, Self>::value, "HCWndChain<Self, Base> is Self's own base");
+    LRESULT result;
+    if (DispatchMsgTable(this, Self::messageTable, message, wParam, lParam, &result)) return result;
+    return Base::WindowProc(window, message, wParam, lParam);
+  }
 };

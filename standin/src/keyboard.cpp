@@ -1,10 +1,13 @@
 // A fixed US keyboard layout for MapVirtualKeyW, and wsprintfW's formatting.
 #include <windows.h>
 
+#include <atomic>
 #include <cstdarg>
 #include <cwchar>
 #include <cstring>
-#include <cwchar>
+
+#include "standin/control.h"
+#include "state.h"
 
 namespace {
 
@@ -33,7 +36,10 @@ const KeyRow kUsLayout[] = {
     {0x6A, 0x37, L'*'}, {0x6B, 0x4E, L'+'}, {0x6D, 0x4A, L'-'}, {0x6E, 0x53, L'.'}, {0x6F, 0x35, L'/'},
     {0x70, 0x3B, 0},    {0x71, 0x3C, 0},    {0x72, 0x3D, 0},    {0x73, 0x3E, 0},    {0x74, 0x3F, 0},
     {0x75, 0x40, 0},    {0x76, 0x41, 0},    {0x77, 0x42, 0},    {0x78, 0x43, 0},    {0x79, 0x44, 0},
-    {0x7A, 0x57, 0},    {0x7B, 0x58, 0},    {0x90, 0x45, 0},    {0x91, 0x46, 0},    {0xA0, 0x2A, 0},
+    {0x7A, 0x57, 0},    {0x7B, 0x58, 0},    {0x7C, 0x64, 0},    {0x7D, 0x65, 0},    {0x7E, 0x66, 0},
+    {0x7F, 0x67, 0},    {0x80, 0x68, 0},    {0x81, 0x69, 0},    {0x82, 0x6A, 0},    {0x83, 0x6B, 0},
+    {0x84, 0x6C, 0},    {0x85, 0x6D, 0},    {0x86, 0x6E, 0},    {0x87, 0x76, 0},    {0x0C, 0x4C, 0},
+    {0x90, 0x45, 0},    {0x91, 0x46, 0},    {0xA0, 0x2A, 0},
     {0xA1, 0x36, 0},    {0xA2, 0x1D, 0},    {0xA3, 0x1D, 0},    {0xA4, 0x38, 0},    {0xA5, 0x38, 0},
     {0xBA, 0x27, L';'}, {0xBB, 0x0D, L'='}, {0xBC, 0x33, L','}, {0xBD, 0x0C, L'-'}, {0xBE, 0x34, L'.'},
     {0xBF, 0x35, L'/'}, {0xC0, 0x29, L'`'}, {0xDB, 0x1A, L'['}, {0xDC, 0x2B, L'\\'}, {0xDD, 0x1B, L']'},
@@ -47,6 +53,10 @@ const KeyRow kUsLayout[] = {
     {0xB4, 0x6C, 0},    {0xB5, 0x6D, 0},    {0xB6, 0x6B, 0},    {0xB7, 0x21, 0},
 };
 
+// A test's answers in place of the layout's, per virtual key: the scan code plus one,
+// 0 where the layout answers.
+std::atomic<int> scriptedScan[256];
+
 const KeyRow* FindKey(UINT vk) {
   for (const KeyRow& row : kUsLayout)
     if (row.vk == vk) return &row;
@@ -59,6 +69,8 @@ UINT WINAPI MapVirtualKeyW(UINT code, UINT mapType) {
   switch (mapType) {
     case MAPVK_VK_TO_VSC:
     case MAPVK_VK_TO_VSC_EX: {
+      int scripted = code <= 0xFF ? scriptedScan[code].load() : 0;
+      if (scripted) return static_cast<UINT>(scripted - 1);
       const KeyRow* row = code <= 0xFF ? FindKey(code) : nullptr;
       return row ? row->scan : 0;
     }
@@ -74,6 +86,14 @@ UINT WINAPI MapVirtualKeyW(UINT code, UINT mapType) {
     default:
       return 0;
   }
+}
+
+void standin_internal::ResetKeyboard() {
+  for (std::atomic<int>& scripted : scriptedScan) scripted = 0;
+}
+
+void standin::SetLayoutScanCode(UINT vk, int scan) {
+  if (vk <= 0xFF) scriptedScan[vk] = scan < 0 ? 0 : scan + 1;
 }
 
 // wsprintfW: %[-][0][width]{c,s,d,i,u,x,X} with optional l/h size prefixes, and %%.

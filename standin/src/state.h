@@ -8,4 +8,5 @@ void ResetSystem();
 // Lets other kinds of handle (threads, events) share CloseHandle; true when it was one of theirs.
 bool CloseOtherHandle(HANDLE handle);
 void ResetThreads();
+void ResetKeyboard();
 }  // namespace standin_internal

@@ -301,6 +301,7 @@ void Reset() {
   standin_internal::ResetFiles();
   standin_internal::ResetSystem();
   standin_internal::ResetThreads();
+  standin_internal::ResetKeyboard();
   SetLastError(0);
 }
 

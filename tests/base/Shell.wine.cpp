@@ -33,13 +33,13 @@ HWND MakeInactiveWindow() {
 TEST(MenuPopup, LoadTakesTheSubmenu) {
   HCMenuPopup popup;
   ASSERT_EQ(popup.Load(Instance(), MAKEINTRESOURCEW(IDM_TEST_MENU), 0), 1);
-  ASSERT_NE(popup.menu, nullptr);
-  EXPECT_EQ(popup.subMenu, GetSubMenu(popup.menu, 0));
+  ASSERT_NE(popup.menu.Get(), nullptr);
+  EXPECT_EQ(popup.subMenu, GetSubMenu(popup.menu.Get(), 0));
   EXPECT_EQ(GetMenuItemID(popup.subMenu, 0), UINT(IDM_TEST_FIRST));
   // A second load replaces the first menu and destroys it.
-  HMENU first = popup.menu;
+  HMENU first = popup.menu.Get();
   ASSERT_EQ(popup.Load(Instance(), MAKEINTRESOURCEW(IDM_TEST_MENU), 0), 1);
-  EXPECT_NE(popup.menu, first);
+  EXPECT_NE(popup.menu.Get(), first);
   EXPECT_FALSE(IsMenu(first));
 }
 
@@ -47,9 +47,9 @@ TEST(MenuPopup, ShowOfAMissingMenuGivesZeroAndKeepsTheMenuLoadedBefore) {
   HWND owner = MakeTopWindow();
   HCMenuPopup popup;
   ASSERT_EQ(popup.Load(Instance(), MAKEINTRESOURCEW(IDM_TEST_MENU), 0), 1);
-  HMENU menu = popup.menu, sub = popup.subMenu;
+  HMENU menu = popup.menu.Get(), sub = popup.subMenu;
   EXPECT_EQ(popup.Show(Instance(), MAKEINTRESOURCEW(IDD_MISSING), 0, TPM_RETURNCMD, owner, nullptr), 0);
-  EXPECT_EQ(popup.menu, menu);
+  EXPECT_EQ(popup.menu.Get(), menu);
   EXPECT_EQ(popup.subMenu, sub);
   EXPECT_TRUE(IsMenu(menu));
   DestroyWindow(owner);
@@ -59,7 +59,7 @@ TEST(MenuPopup, ShowOfAPositionBeyondTheLastSubmenuLoadsNothing) {
   HWND owner = MakeTopWindow();
   HCMenuPopup popup;
   EXPECT_EQ(popup.Show(Instance(), MAKEINTRESOURCEW(IDM_TEST_MENU), 1, TPM_RETURNCMD, owner, nullptr), 0);
-  EXPECT_EQ(popup.menu, nullptr);
+  EXPECT_EQ(popup.menu.Get(), nullptr);
   EXPECT_EQ(popup.subMenu, nullptr);
   DestroyWindow(owner);
 }
@@ -93,7 +93,7 @@ TEST(MenuPopup, ShowGivesTheChosenCommandOrZeroWhenDismissed) {
     HCMenuPopup popup;
     EXPECT_EQ(popup.Show(Instance(), MAKEINTRESOURCEW(IDM_TEST_MENU), 0, TPM_RETURNCMD | TPM_NONOTIFY, owner, nullptr),
               c.result);
-    EXPECT_NE(popup.menu, nullptr);  // stays loaded until the object goes
+    EXPECT_NE(popup.menu.Get(), nullptr);  // stays loaded until the object goes
   }
   // The owner was brought to the foreground for the menu.
   EXPECT_EQ(GetForegroundWindow(), owner);

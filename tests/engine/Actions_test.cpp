@@ -49,12 +49,15 @@ TEST_F(Actions, KeysCarryTheirScanCodeAndTheExtendedFlag) {
       {"right Ctrl", VK_RCONTROL, VK_RCONTROL, 0x1D, KEYEVENTF_EXTENDEDKEY},
       {"right Alt", VK_RMENU, VK_RMENU, 0x38, KEYEVENTF_EXTENDEDKEY},
       {"left Windows key", VK_LWIN, VK_LWIN, 0x5B, KEYEVENTF_EXTENDEDKEY},
-#ifndef _WIN32
-      // The codes Windows' US layout gives these keys, as the stand-in does; without the
-      // flag they would read as Scroll Lock, B and G. Wine's layout gives others.
-      {"Ctrl+Break: E0 46", VK_CANCEL, VK_CANCEL, 0x46, KEYEVENTF_EXTENDEDKEY},
+      // Without the flag these would read as B and G. Wine's layout knows no code for
+      // them, so there they come from the keys' places.
       {"volume up: E0 30", VK_VOLUME_UP, VK_VOLUME_UP, 0x30, KEYEVENTF_EXTENDEDKEY},
       {"play/pause: E0 22", VK_MEDIA_PLAY_PAUSE, VK_MEDIA_PLAY_PAUSE, 0x22, KEYEVENTF_EXTENDEDKEY},
+      {"numpad 0", VK_NUMPAD0, VK_NUMPAD0, 0x52, 0},
+      {"F24", VK_F24, VK_F24, 0x76, 0},
+#ifndef _WIN32
+      // The code Windows' US layout gives it, as the stand-in does; Wine's layout gives another.
+      {"Ctrl+Break: E0 46", VK_CANCEL, VK_CANCEL, 0x46, KEYEVENTF_EXTENDEDKEY},
 #endif
       {"a key without a scan code", 0x07, 0x07, 0, 0},
   };

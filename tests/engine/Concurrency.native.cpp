@@ -80,7 +80,7 @@ TEST(EngineLock, EveryPassSeesOneWholeTableWhileTheHostWrites) {
     while (passes < 10) std::this_thread::yield();  // start once passes are under way
     for (int i = 0; i < kWrites; ++i) {
       joystick.ReplaceTable(table, i % 2 ? keys : buttons);
-      joystick.SetDispatchConfiguring(nullptr, nullptr);
+      joystick.SetDispatchConfiguring(nullptr);
       joystick.SetDispatchNormal();
       if (i % 10 == 0) {
         EXPECT_EQ(joystick.OpenController(GetModuleHandleW(nullptr), nullptr), 1);

@@ -14,21 +14,21 @@ const uint32_t kButton0 = 1u << 4;
 
 class ConfiguringDispatch : public JoystickTest {
  protected:
-  // The engine never looks into the dialog; it only needs to know that one is open.
-  HCDlgConfig* Dialog() { return reinterpret_cast<HCDlgConfig*>(&dialogStandIn); }
+  // The requests go where the dialog sends them: to the sink's window.
+  HIEditSink* Dialog() { return &dialogStandIn; }
   std::vector<Posted> Requests(std::initializer_list<int> inputs) {
     std::vector<Posted> out;
     for (int i : inputs) out.push_back({HCM_EDITENTRY, static_cast<WPARAM>(i), 0});
     return out;
   }
 
-  int dialogStandIn = 0;
   MessageSink sink;
+  PostedEditRequests dialogStandIn{sink.Window()};
 };
 
 TEST_F(ConfiguringDispatch, EachReleasedInputAsksForItsEditorLowestFirst) {
   for (int i = 0; i < kInputCount; ++i) KeyEntry(i, 0x41 + i);
-  joystick.SetDispatchConfiguring(Dialog(), sink.Window());
+  joystick.SetDispatchConfiguring(Dialog());
   MappingTable before = table;
   EXPECT_EQ(Pass(kButton0 | 1u << 0 | 1u << 19), Calls{});
   EXPECT_EQ(Pass(kButton0 | 1u << 0 | 1u << 19, 500), Calls{});
@@ -41,7 +41,7 @@ TEST_F(ConfiguringDispatch, EachReleasedInputAsksForItsEditorLowestFirst) {
 }
 
 TEST_F(ConfiguringDispatch, InputsBeyondTheTwentyEntriesAskForNothing) {
-  joystick.SetDispatchConfiguring(Dialog(), sink.Window());
+  joystick.SetDispatchConfiguring(Dialog());
   Pass(1u << 20 | 1u << 27);  // buttons 16 and 23
   Pass(0, 16);
   EXPECT_EQ(sink.Take(), Requests({}));
@@ -49,14 +49,14 @@ TEST_F(ConfiguringDispatch, InputsBeyondTheTwentyEntriesAskForNothing) {
 
 TEST_F(ConfiguringDispatch, WithoutADialogOrAfterItHandsBackNothingIsAsked) {
   KeyEntry(4, kKeyA);
-  joystick.SetDispatchConfiguring(nullptr, sink.Window());
+  joystick.SetDispatchConfiguring(nullptr);
   Pass(kButton0);
   Pass(0, 16);
   EXPECT_EQ(sink.Take(), Requests({}));
 
-  joystick.SetDispatchConfiguring(Dialog(), sink.Window());
+  joystick.SetDispatchConfiguring(Dialog());
   joystick.SetDispatchNormal();
-  EXPECT_EQ(joystick.configWindow, nullptr);
+  EXPECT_EQ(joystick.configDialog, nullptr);
   EXPECT_EQ(Pass(kButton0, 16), One(KeyDown(kKeyA, kScanA)));
   EXPECT_EQ(Pass(0, 16), One(KeyUp(kKeyA, kScanA)));
   EXPECT_EQ(sink.Take(), Requests({}));
@@ -65,7 +65,7 @@ TEST_F(ConfiguringDispatch, WithoutADialogOrAfterItHandsBackNothingIsAsked) {
 // The dialog's window may be gone before the dialog hands dispatch back: the request
 // fails there and the pass goes on.
 TEST_F(ConfiguringDispatch, AWindowThatIsGoneIsHarmless) {
-  joystick.SetDispatchConfiguring(Dialog(), sink.Window());
+  joystick.SetDispatchConfiguring(Dialog());
   Pass(kButton0 | 1u << 1);
   sink.Close();
   EXPECT_EQ(Pass(0, 16), Calls{});

@@ -24,7 +24,7 @@ TEST(ConfiguringSwap, NoRequestAfterTheDialogHandsBack) {
   HCJoystick joystick;
   ASSERT_EQ(joystick.OpenController(GetModuleHandleW(nullptr), nullptr), 1);
   MessageSink sink;
-  int dialog = 0;
+  PostedEditRequests dialog(sink.Window());
 
   std::atomic<bool> running{true};
   std::atomic<int> passes{0};
@@ -43,7 +43,7 @@ TEST(ConfiguringSwap, NoRequestAfterTheDialogHandsBack) {
 
   int asked = 0, late = 0;
   for (int i = 0; i < 300; ++i) {
-    joystick.SetDispatchConfiguring(reinterpret_cast<HCDlgConfig*>(&dialog), sink.Window());
+    joystick.SetDispatchConfiguring(&dialog);
     for (int until = passes + 2; passes < until;) std::this_thread::yield();
     joystick.SetDispatchNormal();
     asked += static_cast<int>(sink.Take().size());
@@ -62,19 +62,19 @@ TEST(ConfiguringSwap, ASwapWaitsForThePassUnderWay) {
   PlatformHooks hooks;
   HCJoystick joystick;
   MessageSink sink;
-  int dialog = 0;
-  HCDlgConfig* open = reinterpret_cast<HCDlgConfig*>(&dialog);
+  PostedEditRequests dialog(sink.Window());
+  HIEditSink* open = &dialog;
   for (int handBack = 0; handBack < 2; ++handBack) {
     SCOPED_TRACE(handBack ? "hand back" : "take over");
-    if (handBack) joystick.SetDispatchConfiguring(open, sink.Window());
-    HCDlgConfig* before = joystick.configDialog;
+    if (handBack) joystick.SetDispatchConfiguring(open);
+    HIEditSink* before = joystick.configDialog;
     joystick.EngineLock().Enter();
     std::atomic<bool> done{false};
     std::thread host([&] {
       if (handBack)
         joystick.SetDispatchNormal();
       else
-        joystick.SetDispatchConfiguring(open, sink.Window());
+        joystick.SetDispatchConfiguring(open);
       done = true;
     });
     Sleep(50);

@@ -71,7 +71,7 @@ TEST_F(Dispatch, TheConfiguringHandlerSendsNothingAndTouchesNoEntry) {
   MappingEntry& entry = KeyEntry(4, kKeyA);
   entry.rapidFire = 1;
   KeyEntry(5, VK_LEFT);
-  joystick.SetDispatchConfiguring(nullptr, nullptr);
+  joystick.SetDispatchConfiguring(nullptr);
   MappingTable before = table;
   EXPECT_EQ(Pass(kButton0), Calls{});
   EXPECT_EQ(Pass(kButton0, 100), Calls{});
@@ -86,7 +86,7 @@ TEST_F(Dispatch, BackFromTheDialogInputsAlreadyDownWaitForTheirNextPress) {
   for (int type : {ACT_KEY, ACT_MOUSE_LEFT}) {
     SCOPED_TRACE(type);
     KeyEntry(4, kKeyA).type = type;
-    joystick.SetDispatchConfiguring(nullptr, nullptr);
+    joystick.SetDispatchConfiguring(nullptr);
     EXPECT_EQ(Pass(kButton0, 16), Calls{});
     joystick.SetDispatchNormal();
     EXPECT_EQ(Sent(), Calls{});

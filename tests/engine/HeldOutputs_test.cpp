@@ -27,7 +27,7 @@ class HeldOutputs : public JoystickTest {
     return Sent();
   }
   Calls DialogTakesOver() {
-    joystick.SetDispatchConfiguring(nullptr, nullptr);
+    joystick.SetDispatchConfiguring(nullptr);
     Calls sent = Sent();
     joystick.SetDispatchNormal();
     return sent;
@@ -108,7 +108,7 @@ TEST_F(HeldOutputs, ReplacingTheTableReleasesFirstAndWaitsForTheNextPress) {
 TEST_F(HeldOutputs, TheDialogTakingOverReleasesWhatIsHeld) {
   KeyEntry(4, 0).type = ACT_MOUSE_LEFT;
   ASSERT_EQ(Pass(kButton0), One(MouseRecord(MOUSEEVENTF_LEFTDOWN)));
-  joystick.SetDispatchConfiguring(nullptr, nullptr);
+  joystick.SetDispatchConfiguring(nullptr);
   EXPECT_EQ(Sent(), One(MouseRecord(MOUSEEVENTF_LEFTUP)));
   // Released while the dialog has dispatch: no stray up after it hands back, and the
   // next press is a press.
@@ -345,7 +345,7 @@ TEST_F(HeldOutputs, EveryWriterSendsItsReleasesAfterLettingGoOfTheLock) {
       {"ReleaseHeldOutputs", [&] { joystick.ReleaseHeldOutputs(); }},
       {"IgnoreHeldInputs", [&] { joystick.IgnoreHeldInputs(); }},
       {"ReplaceTable", [&] { joystick.ReplaceTable(table, same); }},
-      {"SetDispatchConfiguring", [&] { joystick.SetDispatchConfiguring(nullptr, nullptr); }},
+      {"SetDispatchConfiguring", [&] { joystick.SetDispatchConfiguring(nullptr); }},
       {"failed reads", [&] {
          VjSetResult(pad, VJ_GET_STATE, kInputLost);
          joystick.Sample(&table, &state);

@@ -43,8 +43,8 @@ TEST_F(ControllerOpen, OpensTheFirstControllerWithEveryStep) {
     HCJoystick joystick;
     ASSERT_EQ(Open(joystick), 1);
     const DeviceConnection& c = joystick.connection;
-    EXPECT_NE(c.directInput, nullptr);
-    EXPECT_NE(c.device, nullptr);
+    EXPECT_NE(c.directInput.Get(), nullptr);
+    EXPECT_NE(c.device.Get(), nullptr);
     EXPECT_EQ(c.caps.dwSize, 44u);
     EXPECT_EQ(c.caps.dwButtons, 32u);
     EXPECT_EQ(c.rangeFound, 1);
@@ -106,8 +106,8 @@ TEST_F(ControllerOpen, EveryRefusedStepFailsAndReleasesWhatItMade) {
     {
       HCJoystick joystick;
       EXPECT_EQ(Open(joystick), 0);
-      EXPECT_EQ(joystick.connection.directInput, nullptr);
-      EXPECT_EQ(joystick.connection.device, nullptr);
+      EXPECT_EQ(joystick.connection.directInput.Get(), nullptr);
+      EXPECT_EQ(joystick.connection.device.Get(), nullptr);
       EXPECT_EQ(joystick.connection.rangeFound, 0);
       EXPECT_EQ(joystick.CanLook(), usable ? 1 : 0);
       VjDeviceInfo info = Info(pad);
@@ -165,10 +165,10 @@ TEST_F(ControllerOpen, AFailedOpenKeepsThePreviousConnection) {
   int pad = VjAddDevice();
   HCJoystick joystick;
   ASSERT_EQ(Open(joystick), 1);
-  IDirectInputDevice8W* device = joystick.connection.device;
+  IDirectInputDevice8W* device = joystick.connection.device.Get();
   VjSetResult(pad, VJ_ACQUIRE, kFail);
   EXPECT_EQ(Open(joystick), 0);
-  EXPECT_EQ(joystick.connection.device, device);
+  EXPECT_EQ(joystick.connection.device.Get(), device);
   EXPECT_EQ(Info(pad).liveObjects, 1);
   EXPECT_EQ(VjLiveDirectInputs(), directInputsBefore + 1);
   DIJOYSTATE state;

@@ -17,6 +17,21 @@ TEST(HCFile, ClosedFileRefusesTransfers) {
   EXPECT_EQ(file.Open(nullptr, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr), 0);
 }
 
+// A closed file holds INVALID_HANDLE_VALUE, what CreateFileW fails with: never null,
+// which is a handle value callers may be given.
+TEST(HCFile, ClosedFileHoldsTheInvalidHandleValue) {
+  TempFolder folder;
+  std::wstring path = folder.Path(L"a.bin");
+  ASSERT_TRUE(WriteBytes(path, {1}));
+  HCFile file;
+  EXPECT_EQ(file.handle.Get(), INVALID_HANDLE_VALUE);
+  ASSERT_EQ(file.Open(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr), 1);
+  EXPECT_NE(file.handle.Get(), INVALID_HANDLE_VALUE);
+  file.Close();
+  EXPECT_EQ(file.handle.Get(), INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(file.IsOpen());
+}
+
 TEST(HCFile, ZeroCountSucceedsWithoutTouchingTheFile) {
   TempFolder folder;
   std::wstring path = folder.Path(L"a.bin");
@@ -39,10 +54,10 @@ TEST(HCFile, FailedOpenKeepsTheFileAlreadyOpen) {
   ASSERT_TRUE(WriteBytes(path, {1, 2, 3, 4}));
   HCFile file;
   ASSERT_EQ(file.Open(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr), 1);
-  HANDLE held = file.handle;
+  HANDLE held = file.handle.Get();
   std::wstring missing = folder.Path(L"missing.bin");
   EXPECT_EQ(file.Open(missing.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr), 0);
-  EXPECT_EQ(file.handle, held);
+  EXPECT_EQ(file.handle.Get(), held);
   char b[4];
   EXPECT_EQ(file.Read(b, 4), 1);
   EXPECT_EQ(b[3], 4);

@@ -6,6 +6,9 @@
 #include <ostream>
 #include <vector>
 
+#include "engine/HIEditSink.h"
+#include "ui/EditRequest.h"
+
 struct Posted {
   UINT message;
   WPARAM wParam;
@@ -29,4 +32,13 @@ class MessageSink {
 
  private:
   HWND window_ = nullptr;
+};
+
+// Takes the engine's edit requests as the configuration dialog does: posted to a window.
+class PostedEditRequests : public HIEditSink {
+ public:
+  explicit PostedEditRequests(HWND target) : window(target) {}
+  BOOL RequestEdit(int index) override { return PostEditRequest(window, index); }
+
+  HWND window;
 };

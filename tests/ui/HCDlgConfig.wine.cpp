@@ -34,7 +34,6 @@ class ConfigDialog : public JoystickTest {
     EXPECT_TRUE(driver.Done());
     EXPECT_EQ(driver.Unexpected(), 0);
     EXPECT_EQ(joystick.configDialog, nullptr);
-    EXPECT_EQ(joystick.configWindow, nullptr);
     EXPECT_TRUE(joystick.dispatch == &HCJoystick::DispatchNormal);
     return result;
   }
@@ -85,7 +84,7 @@ TEST_F(ConfigDialog, ShowsTheWholeTableAndTakesOverDispatch) {
     devices = ListTexts(GetDlgItem(d, IDC_DEVICE_LIST));
     deviceSel = static_cast<int>(SendDlgItemMessageW(d, IDC_DEVICE_LIST, CB_GETCURSEL, 0, 0));
     poll = ItemText(d, IDC_POLL_TIME);
-    swapped = joystick.configWindow == d && joystick.configDialog &&
+    swapped = joystick.configDialog && static_cast<HCDlgConfig*>(joystick.configDialog)->hwnd == d &&
               joystick.dispatch == &HCJoystick::DispatchConfiguring;
     return Press(d, IDCANCEL);
   });
@@ -282,6 +281,21 @@ TEST_F(ConfigDialog, OkWithAnotherControllerMovesToIt) {
   VjSetButton(second, 0, 1);
   joystick.Sample(&info.table, &state);
   EXPECT_EQ(Sent(), One(KeyDown(kKeyA, kScanA)));
+}
+
+// A dialog object that goes while still bound gets no WM_DESTROY of its own: it hands
+// dispatch back as it goes, so no pass asks a dialog that is gone.
+TEST_F(ConfigDialog, AnObjectThatGoesWhileBoundHandsDispatchBack) {
+  HWND window = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  {
+    HCDlgConfig dialog(&info, &joystick);
+    ASSERT_EQ(dialog.Attach(window), 1);
+    joystick.SetDispatchConfiguring(&dialog);
+  }
+  EXPECT_EQ(joystick.configDialog, nullptr);
+  EXPECT_TRUE(joystick.dispatch == &HCJoystick::DispatchNormal);
+  EXPECT_FALSE(IsWindow(window));
 }
 
 }  // namespace

@@ -256,6 +256,144 @@ TEST_F(InputEditor, TheKeyFieldCapturesTheKeyThatComesUpLast) {
   }
 }
 
+// Each case: where the focus starts, then steps of keys (or a switch to the host's
+// window and back), each step in a tick of its own, and the key captured at the end.
+// Only a key that went down while the key field had the focus is taken on its release.
+TEST_F(InputEditor, TheKeyFieldTakesOnlyKeysPressedWhileItHasTheFocus) {
+  // Steps that switch to the host's window and back, and that focus the key field.
+  const int kAway = 0x10000, kBack = 0x10001, kFocusKey = 0x10002;
+  struct Case {
+    const char* name;
+    int start;  // the control focused first
+    std::vector<std::vector<int>> steps;
+    int code;
+  };
+  const Case cases[] = {
+      {"Tab into the field", IDC_ENTRY_TYPE, {{VK_TAB, -VK_TAB}}, VK_LEFT},
+      {"Shift+Tab into the field", IDC_ENTRY_RAPID, {{VK_SHIFT, VK_TAB, -VK_TAB, -VK_SHIFT}}, VK_LEFT},
+      {"Tab into the field, then A", IDC_ENTRY_TYPE, {{VK_TAB, -VK_TAB}, {'A', -'A'}}, 'A'},
+      {"Shift around A", IDC_ENTRY_KEY, {{VK_SHIFT, 'A', -'A', -VK_SHIFT}}, VK_SHIFT},
+      {"Alt+Tab away and back", IDC_ENTRY_KEY, {{VK_MENU}, {kAway}, {VK_TAB, -VK_TAB}, {kBack}, {-VK_MENU}}, VK_LEFT},
+      // Held down in the type list, then the field focused with the mouse: its repeat
+      // reaches the field, its press did not. (Under Wine a key held across a window's
+      // activation comes up, so the list stands for any window the key went down in.)
+      {"a key held from before the field had the focus", IDC_ENTRY_TYPE, {{'B'}, {kFocusKey}, {'B'}, {-'B'}}, VK_LEFT},
+      {"Print Screen, whose press never arrives", IDC_ENTRY_KEY, {{-VK_SNAPSHOT}}, VK_SNAPSHOT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    size_t next = 0;
+    int settled = 0;
+    std::wstring shown;
+    HWND focus = nullptr, keyField = nullptr;
+    DialogDriver driver;
+    driver.Then([&](HWND d, const SeenDialog&) {
+      SetForegroundWindow(d);
+      SetFocus(GetDlgItem(d, c.start));
+      keyField = GetDlgItem(d, IDC_ENTRY_KEY);
+      return true;
+    });
+    driver.ThenOnSame([&](HWND d, const SeenDialog&) {
+      if (next < c.steps.size()) {
+        const std::vector<int>& step = c.steps[next++];
+        if (step[0] == kAway) {
+          SetForegroundWindow(ui.owner);
+        } else if (step[0] == kBack) {
+          SetForegroundWindow(d);
+          SetFocus(keyField);
+        } else if (step[0] == kFocusKey) {
+          SetFocus(keyField);
+        } else {
+          for (int key : step) SendKeys({key});
+        }
+        return false;
+      }
+      // A timer tick comes only once the keys sent before it have been handled.
+      if (++settled < 3) return false;
+      shown = ItemText(d, IDC_ENTRY_KEY);
+      focus = GetFocus();
+      return Press(d, IDC_ENTRY_OK);
+    });
+    entry.keyCode = 0x1234FF00 | VK_LEFT;
+    EXPECT_EQ(Run(driver), IDOK);
+    EXPECT_EQ(entry.keyCode, 0x1234FF00 | c.code) << "shown " << testing::PrintToString(shown);
+    EXPECT_EQ(focus, keyField) << "the keys did not leave the focus in the key field";
+  }
+}
+
+// Each case: a change made with the keyboard on the focused list or box, the fields
+// it leaves enabled, and where the focus is afterwards: still on an enabled, visible
+// control of the editor. An open drop-down list stays open.
+TEST_F(InputEditor, TheFocusSurvivesTheEnableRules) {
+  const int K = IDC_ENTRY_KEY, L = IDC_ENTRY_MODE, P = IDC_ENTRY_PRESS, R = IDC_ENTRY_RELEASE,
+            F = IDC_ENTRY_RAPID, I = IDC_ENTRY_INTERVAL;
+  const int kUntick = 0x10000;  // the box unticked by the program, the focus elsewhere
+  struct Case {
+    const char* name;
+    int mode;
+    bool rapid;
+    int start;
+    std::vector<int> keys;
+    std::vector<int> enabled;
+    int focus;
+    bool dropped;
+  };
+  const Case cases[] = {
+      {"type list, down to a mouse button", 0, false, IDC_ENTRY_TYPE, {VK_DOWN, -VK_DOWN}, {L, F}, IDC_ENTRY_TYPE},
+      {"type list, up to no action", 0, false, IDC_ENTRY_TYPE, {VK_UP, -VK_UP}, {}, IDC_ENTRY_TYPE},
+      {"mode list, down to auto release", 0, false, L, {VK_DOWN, -VK_DOWN}, {K, L, P, F}, L},
+      {"mode list, down twice", 0, false, L, {VK_DOWN, -VK_DOWN, VK_DOWN, -VK_DOWN}, {K, L, P, R, F}, L},
+      {"mode list, up to none", 1, false, L, {VK_UP, -VK_UP}, {K, L, F}, L},
+      {"mode list dropped down, down", 0, false, L, {VK_F4, -VK_F4, VK_DOWN, -VK_DOWN}, {K, L, P, F}, L, true},
+      {"rapid-fire box ticked with space", 0, false, F, {VK_SPACE, -VK_SPACE}, {K, L, F, I}, F},
+      {"rapid-fire box unticked with space", 0, true, F, {VK_SPACE, -VK_SPACE}, {K, L, F}, F},
+      // The interval field has the focus as it is disabled: the next control takes it.
+      {"the focused interval field disabled", 0, true, I, {kUntick}, {K, L, F}, K},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    entry = PlainEntry(ACT_KEY, VK_LEFT);
+    entry.mode = c.mode;
+    entry.rapidFire = c.rapid;
+    int settled = 0;
+    bool sent = false, dropped = false, enabledFocus = false;
+    HWND focus = nullptr, expected = nullptr;
+    std::vector<int> enabled;
+    DialogDriver driver;
+    driver.Then([&](HWND d, const SeenDialog&) {
+      SetForegroundWindow(d);
+      SetFocus(GetDlgItem(d, c.start));
+      expected = GetDlgItem(d, c.focus);
+      return true;
+    });
+    driver.ThenOnSame([&](HWND d, const SeenDialog&) {
+      if (!sent) {
+        sent = true;
+        if (c.keys[0] == kUntick) {
+          HWND box = GetDlgItem(d, IDC_ENTRY_RAPID);
+          SendMessageW(box, BM_SETCHECK, BST_UNCHECKED, 0);
+          SendMessageW(d, WM_COMMAND, MAKEWPARAM(IDC_ENTRY_RAPID, BN_CLICKED), reinterpret_cast<LPARAM>(box));
+        } else {
+          for (int key : c.keys) SendKeys({key});
+        }
+        return false;
+      }
+      if (++settled < 3) return false;  // the keys sent before a tick are handled first
+      focus = GetFocus();
+      enabledFocus = focus && IsChild(d, focus) && IsWindowEnabled(focus) && IsWindowVisible(focus);
+      dropped = SendDlgItemMessageW(d, IDC_ENTRY_MODE, CB_GETDROPPEDSTATE, 0, 0) != 0;
+      enabled = EnabledFields(d);
+      SendDlgItemMessageW(d, IDC_ENTRY_MODE, CB_SHOWDROPDOWN, FALSE, 0);
+      return Press(d, IDC_ENTRY_CANCEL);
+    });
+    EXPECT_EQ(Run(driver), IDCANCEL);
+    EXPECT_EQ(enabled, c.enabled);
+    EXPECT_TRUE(enabledFocus) << "the focus is on no enabled, visible control of the editor";
+    EXPECT_EQ(focus, expected);
+    EXPECT_EQ(dropped, c.dropped);
+  }
+}
+
 TEST_F(InputEditor, EnterAndEscapeLeaveTheEditorOpen) {
   int ticks = 0;
   DialogDriver driver;

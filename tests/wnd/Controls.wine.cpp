@@ -218,7 +218,7 @@ TEST(Colours, AControlsOwnColoursReachTheDeviceContext) {
   HBRUSH brush = CreateSolidBrush(RGB(200, 10, 10));
   RunDialog(dialog, {[&] {
               ASSERT_EQ(coloured.Attach(GetDlgItem(dialog.hwnd, IDC_TEST_PLAIN)), 1);
-              coloured.colors.brush = brush;
+              coloured.colors.brush.Attach(brush);
               coloured.colors.textColor = RGB(9, 8, 7);
               HDC dc = GetDC(dialog.hwnd);
               SetTextColor(dc, RGB(1, 2, 3));
@@ -237,7 +237,7 @@ TEST(Colours, AControlsOwnColoursReachTheDeviceContext) {
   EXPECT_EQ(coloured.hwnd, nullptr);
   // Reset deletes the brush it owns.
   coloured.colors.Reset();
-  EXPECT_EQ(coloured.colors.brush, nullptr);
+  EXPECT_EQ(coloured.colors.brush.Get(), nullptr);
   EXPECT_EQ(coloured.colors.textColor, -1);
   EXPECT_EQ(coloured.colors.bkColor, -1);
   EXPECT_EQ(GetObjectType(brush), 0u);

@@ -35,8 +35,10 @@ struct Taken {
 };
 inline void PrintTo(const Taken& t, std::ostream* out) { *out << t.row << "(" << t.id << ", " << t.code << ")"; }
 
-class TestDialog : public HCDialog {
+class TestDialog : public HCWndChain<TestDialog, HCDialog> {
  public:
+  static const MsgEntry messageTable[];
+
   int TemplateId() override { return templateId; }
   void OnInitDialog() override {
     ++inits;
@@ -63,12 +65,6 @@ class TestDialog : public HCDialog {
   }
   void OnDestroy() override { ++destroys; }
   void OnPaint(HDC) override { ++paints; }
-
-  LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override {
-    LRESULT result;
-    if (DispatchMsgTable(this, messageTable, message, wParam, lParam, &result)) return result;
-    return HCDialog::WindowProc(window, message, wParam, lParam);
-  }
 
   INT_PTR Run() { return DoModal(TestInstance(), nullptr); }
   // Ends the dialog as its own code would.
@@ -115,7 +111,6 @@ class TestDialog : public HCDialog {
   }
 
   size_t next = 0;
-  static const MsgEntry messageTable[];
 };
 
 inline const MsgEntry TestDialog::messageTable[] = {

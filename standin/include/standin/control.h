@@ -85,6 +85,11 @@ struct PostedMessage {
 };
 std::vector<PostedMessage> TakePostedMessages();  // oldest first, since the last take
 
+// ---- Keyboard layout: MapVirtualKeyW's scan code for `vk` (MAPVK_VK_TO_VSC and
+// MAPVK_VK_TO_VSC_EX) is `scan`, 0 as for a key the layout has no code for; -1 gives
+// the US layout's answer back, as Reset() does for every key.
+void SetLayoutScanCode(UINT vk, int scan);
+
 // ---- Clock: timeGetTime() returns what the test set.
 void SetTime(DWORD milliseconds);
 void AdvanceTime(DWORD milliseconds);
