@@ -1,11 +1,15 @@
 #!/usr/bin/env python3
-"""Converts bottom-up 24-bit BMP files to PNG: bmp_to_png.py in.bmp out.png"""
+"""Converts bottom-up 24-bit BMP files to PNG: bmp_to_png.py in.bmp [more.bmp ...] out.png
+Several pictures are set side by side, top-aligned, on white, a few pixels apart."""
 import struct
 import sys
 import zlib
 
+GAP = 12
 
-def convert(source, target):
+
+def read(source):
+    """The picture's width, height and top-down rows of RGB bytes."""
     data = open(source, "rb").read()
     offset, = struct.unpack_from("<I", data, 10)
     width, height, _, bits = struct.unpack_from("<iiHH", data, 18)
@@ -17,7 +21,20 @@ def convert(source, target):
         row = data[offset + y * stride: offset + y * stride + width * 3]
         rgb = bytearray(row)
         rgb[0::3], rgb[2::3] = row[2::3], row[0::3]  # BGR to RGB
-        rows.append(b"\0" + bytes(rgb))
+        rows.append(bytes(rgb))
+    return width, height, rows
+
+
+def convert(sources, target):
+    pictures = [read(source) for source in sources]
+    width = sum(p[0] for p in pictures) + GAP * (len(pictures) - 1)
+    height = max(p[1] for p in pictures)
+    rows = []
+    for y in range(height):
+        parts = []
+        for w, h, picture in pictures:
+            parts.append(picture[y] if y < h else b"\xff" * (w * 3))
+        rows.append(b"\0" + (b"\xff" * (GAP * 3)).join(parts))
 
     def chunk(kind, body):
         return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
@@ -28,4 +45,6 @@ def convert(source, target):
 
 
 if __name__ == "__main__":
-    convert(sys.argv[1], sys.argv[2])
+    if len(sys.argv) < 3:
+        raise SystemExit(__doc__)
+    convert(sys.argv[1:-1], sys.argv[-1])

@@ -15,6 +15,8 @@
 #include "mapping/HCZorvelInfo.h"
 #include "res/ResourceIds.h"
 #include "support/DialogDriver.h"
+#include "tray/PluginHost.h"
+#include "tray/TrayApp.h"
 
 namespace {
 
@@ -91,6 +93,10 @@ bool Capture(HWND window, const std::wstring& path) {
   return ok;
 }
 
+// The menus of zorvelix-host's icon: its left click opens the unit's menu, its right
+// click the program's own. The cursor stands where a notification-area icon would.
+bool TrayMenus(const std::wstring& dll, const std::wstring& folder);
+
 // A step that waits some ticks for the window to be painted, then takes its picture.
 DialogDriver::Step Picture(const std::wstring& path, bool* taken) {
   auto ticks = std::make_shared<int>(0);
@@ -150,7 +156,37 @@ int wmain(int argc, wchar_t** argv) {
   }
   unit.Stop();
   library.ReleaseTarnDll(created);
+  bool tray = TrayMenus(dll, folder);
   DeleteFileW(cfg.c_str());
-  fwprintf(stderr, L"menu %d, config %d, editor %d\n", menu, config, editor);
-  return menu && config && editor ? 0 : 1;
+  fwprintf(stderr, L"menu %d, config %d, editor %d, tray %d\n", menu, config, editor, tray);
+  return menu && config && editor && tray ? 0 : 1;
 }
+
+namespace {
+
+bool TrayMenus(const std::wstring& dll, const std::wstring& folder) {
+  PluginHost host;
+  if (host.Open(dll) != FAULT_NONE) return false;
+  TrayApp app(host, L"zorvelix-host-screens", L"");
+  if (!app.Create(GetModuleHandleW(nullptr))) return false;
+  SetCursorPos(GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2);
+  const struct {
+    UINT click;
+    const wchar_t* name;
+  } menus[] = {{WM_LBUTTONUP, L"tray-unit-menu.bmp"}, {WM_RBUTTONUP, L"tray-menu.bmp"}};
+  bool all = true;
+  for (const auto& m : menus) {
+    bool taken = false;
+    DialogDriver driver;
+    driver.Then(Picture(folder + m.name, &taken));
+    driver.ThenOnSame([](HWND, const SeenDialog&) {
+      EndMenu();
+      return true;
+    });
+    SendMessageW(app.Window(), TrayApp::kIconMessage, 1, m.click);
+    all = all && taken;
+  }
+  return all;
+}
+
+}  // namespace

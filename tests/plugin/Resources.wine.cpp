@@ -141,7 +141,7 @@ bool ImportedDlls(const Bytes& pe, std::vector<std::string>* names, unsigned* de
 TEST(PluginImports, OnlySystemDllsAreImported) {
   WCHAR system[MAX_PATH];
   ASSERT_NE(GetSystemDirectoryW(system, MAX_PATH), 0u);
-  for (const wchar_t* file : {L"zorvelix.dll", L"zvjoy.dll"}) {
+  for (const wchar_t* file : {L"zorvelix.dll", L"zorvelix-host.exe", L"zvjoy.dll"}) {
     SCOPED_TRACE(testing::Message() << file);
     Bytes pe;
     ASSERT_TRUE(ReadBytes(BesideTests(file), &pe));

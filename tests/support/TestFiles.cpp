@@ -74,3 +74,13 @@ std::string Hex(const Bytes& bytes, size_t limit) {
   if (bytes.size() > limit) out += "...";
   return out;
 }
+
+#ifdef _WIN32
+std::string Utf8(const std::wstring& text) {
+  std::string out(text.size() * 3 + 1, '\0');
+  int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), &out[0],
+                              static_cast<int>(out.size()), nullptr, nullptr);
+  out.resize(n > 0 ? n : 0);
+  return out;
+}
+#endif

@@ -31,3 +31,8 @@ bool Exists(const std::wstring& path);
 
 // Hex dump for readable assertion failures.
 std::string Hex(const Bytes& bytes, size_t limit = 64);
+
+#ifdef _WIN32
+// A wide text as UTF-8, so an assertion failure shows Japanese texts as they are.
+std::string Utf8(const std::wstring& text);
+#endif

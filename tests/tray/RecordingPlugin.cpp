@@ -1,0 +1,68 @@
+// A plug-in that notes every call its host makes, in order, for tests of what
+// zorvelix-host calls when: "GetName GetInfo GetIcon Start(0) ... Release". Its
+// Start answers 0, as the real unit's does with no controller attached.
+#include <windows.h>
+
+#include <string>
+
+#include "plugin/ITarnDll.h"
+
+namespace {
+
+std::string calls;
+
+void Note(const char* call) {
+  if (!calls.empty()) calls += ' ';
+  calls += call;
+}
+
+class RecordingUnit : public ITarnDll {
+ public:
+  int GetName(DllText* name) override {
+    Note("GetName");
+    name->reserved = 0;
+    name->text = L"記録";
+    return 1;
+  }
+  int GetInfo(DllVersion* version, DllBuffer*, DllText*, DllText*) override {
+    Note("GetInfo");
+    *version = DllVersion{2, 3, 4, {L'b', 0, 0, 0}};
+    return 1;
+  }
+  int Start(HWND window, int32_t) override {
+    Note(window ? "Start(0)" : "Start(no window)");
+    return 0;
+  }
+  int Stop() override {
+    Note("Stop");
+    return 1;
+  }
+  int Save() override {
+    Note("Save");
+    return 1;
+  }
+  int GetIcon(DllIcon* icon) override {
+    Note("GetIcon");
+    icon->icon = LoadIconW(nullptr, IDI_APPLICATION);
+    icon->reserved = 0;
+    return 1;
+  }
+  int ShowMenu(int32_t, HWND*) override {
+    Note("ShowMenu");
+    return 0;
+  }
+  ~RecordingUnit() override { Note("Release"); }
+};
+
+}  // namespace
+
+extern "C" int IsDllLoad(int32_t, const WCHAR*) { return 1; }
+extern "C" ITarnDll* CreateTarnDll(HINSTANCE, int32_t) { return new RecordingUnit; }
+extern "C" void ReleaseTarnDll(ITarnDll* unit) { delete unit; }
+// What was called since the last take.
+extern "C" const char* TakeRecordedCalls() {
+  static std::string taken;
+  taken.swap(calls);
+  calls.clear();
+  return taken.c_str();
+}

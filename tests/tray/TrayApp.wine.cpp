@@ -1,0 +1,334 @@
+// zorvelix-host's window on the test's own thread, hosting the real zorvelix.dll from a
+// folder of the test's, with every notification-area call recorded: the icon, its
+// tooltip and callback, the icon brought back for a new taskbar, the program's menu
+// as each state offers it, and the end that removes the icon and lets the library go.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/DialogDriver.h"
+#include "support/PlatformHooks.h"
+#include "support/TestFiles.h"
+#include "tray/LogonRun.h"
+#include "tray/PluginHost.h"
+#include "tray/TrayApp.h"
+#include "vjoy/VirtualControllers.h"
+
+namespace {
+
+struct NotifyCall {
+  DWORD message;
+  UINT flags;
+  HWND window;
+  UINT id;
+  UINT callback;
+  HICON icon;
+  std::wstring tip;
+};
+
+std::vector<NotifyCall> notified;
+BOOL shellKnowsTheIcon = FALSE;  // NIM_ADD is refused for an icon the shell still has
+
+BOOL WINAPI RecordNotify(DWORD message, PNOTIFYICONDATAW data) {
+  notified.push_back({message, data->uFlags, data->hWnd, data->uID, data->uCallbackMessage, data->hIcon,
+                      (data->uFlags & NIF_TIP) ? data->szTip : L""});
+  return message == NIM_ADD ? !shellKnowsTheIcon : TRUE;
+}
+
+// A file beside the test program.
+std::wstring Beside(const wchar_t* name) {
+  WCHAR self[MAX_PATH];
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring path(self);
+  return path.substr(0, path.find_last_of(L'\\') + 1) + name;
+}
+
+// Drops what the window's end posted, WM_QUIT among it, which a later test's modal
+// loop must not meet.
+void DropQueuedMessages() {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+  }
+}
+
+const WCHAR kRunningTip[] = L"ゾルベル 1.0.1a 動作中";
+const WCHAR kStoppedTip[] = L"ゾルベル 1.0.1a 停止中";
+const WCHAR kCommand[] = L"\"C:\\zorvelix\\zorvelix-host.exe\" \"C:\\pads\\zorvelix.dll\"";
+
+struct MenuItem {
+  UINT id;
+  std::wstring text;
+  UINT state;  // kChecked, kGrayed or 0; nothing for a separator
+};
+const UINT kChecked = 1, kGrayed = 2;
+
+class TrayAppTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // No controller: one an earlier test left plugged in would type into the menus.
+    VjReset();
+    notified.clear();
+    shellKnowsTheIcon = FALSE;
+    RemoveLogonCommand();
+    dll = folder.Path(L"zorvelix.dll");
+    cfg = folder.Path(L"zorvelix.cfg");
+    ASSERT_TRUE(CopyFileW(Beside(L"zorvelix.dll").c_str(), dll.c_str(), FALSE));
+    ASSERT_EQ(host.Open(dll), FAULT_NONE);
+    module = GetModuleHandleW(dll.c_str());
+    ASSERT_NE(module, nullptr);
+    app = new TrayApp(host, L"zorvelix-host-test", kCommand);
+    ASSERT_TRUE(app->Create(GetModuleHandleW(nullptr)));
+    window = app->Window();
+  }
+
+  void TearDown() override {
+    delete app;
+    host.Close();
+    RemoveLogonCommand();
+    DropQueuedMessages();
+  }
+
+  // The icon as the program hands it to the shell, with this tooltip.
+  void ExpectIcon(const NotifyCall& call, DWORD message, const std::wstring& tip) {
+    EXPECT_EQ(call.message, message);
+    EXPECT_EQ(call.flags, static_cast<UINT>(NIF_MESSAGE | NIF_ICON | NIF_TIP));
+    EXPECT_EQ(call.window, window);
+    EXPECT_EQ(call.id, 1u);
+    EXPECT_EQ(call.callback, TrayApp::kIconMessage);
+    EXPECT_EQ(call.icon, LoadImageW(module, MAKEINTRESOURCEW(101), IMAGE_ICON, 32, 32, LR_SHARED));
+    EXPECT_NE(call.icon, nullptr);
+    EXPECT_EQ(Utf8(call.tip), Utf8(tip));
+  }
+
+  std::vector<MenuItem> Menu() {
+    std::vector<MenuItem> items;
+    HMENU menu = app->BuildMenu();
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+      WCHAR text[64] = {};
+      MENUITEMINFOW info = {};
+      info.cbSize = sizeof info;
+      info.fMask = MIIM_ID | MIIM_STATE | MIIM_STRING | MIIM_FTYPE;
+      info.dwTypeData = text;
+      info.cch = 63;
+      GetMenuItemInfoW(menu, i, TRUE, &info);
+      bool separator = (info.fType & MFT_SEPARATOR) != 0;
+      UINT state = ((info.fState & MFS_CHECKED) ? kChecked : 0) | ((info.fState & MFS_GRAYED) ? kGrayed : 0);
+      items.push_back({separator ? 0 : info.wID, text, separator ? 0 : state});
+    }
+    DestroyMenu(menu);
+    return items;
+  }
+
+  void ExpectMenu(const std::vector<MenuItem>& expected) {
+    std::vector<MenuItem> items = Menu();
+    ASSERT_EQ(items.size(), expected.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+      EXPECT_EQ(items[i].id, expected[i].id) << i;
+      EXPECT_EQ(Utf8(items[i].text), Utf8(expected[i].text)) << i;
+      EXPECT_EQ(items[i].state, expected[i].state) << i;
+    }
+  }
+
+  ImportHook notify{"shell32.dll", "Shell_NotifyIconW", reinterpret_cast<void*>(&RecordNotify)};
+  TempFolder folder;
+  std::wstring dll, cfg;
+  PluginHost host;
+  HMODULE module = nullptr;
+  TrayApp* app = nullptr;
+  HWND window = nullptr;  // the program's window, kept for comparisons once it is gone
+};
+
+TEST_F(TrayAppTest, IconShowsTheUnitsIconNameVersionAndState) {
+  ASSERT_EQ(notified.size(), 1u);
+  ExpectIcon(notified[0], NIM_ADD, kRunningTip);
+  EXPECT_TRUE(app->Running()) << "started, with or without a controller";
+
+  const struct {
+    int command;
+    const WCHAR* tip;  // null: the command is not offered in that state, nothing changes
+  } steps[] = {
+      {TrayApp::CMD_PAUSE, kStoppedTip},
+      {TrayApp::CMD_PAUSE, nullptr},
+      {TrayApp::CMD_RESUME, kRunningTip},
+      {TrayApp::CMD_RESUME, nullptr},
+  };
+  for (const auto& step : steps) {
+    notified.clear();
+    app->Run(step.command);
+    if (!step.tip) {
+      EXPECT_TRUE(notified.empty()) << step.command;
+      continue;
+    }
+    ASSERT_EQ(notified.size(), 1u) << step.command;
+    EXPECT_EQ(notified[0].message, static_cast<DWORD>(NIM_MODIFY));
+    EXPECT_EQ(notified[0].flags, static_cast<UINT>(NIF_TIP));
+    EXPECT_EQ(notified[0].window, window);
+    EXPECT_EQ(Utf8(notified[0].tip), Utf8(step.tip));
+  }
+}
+
+TEST_F(TrayAppTest, NewTaskbarGetsTheIconAgain) {
+  const UINT taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
+  app->Run(TrayApp::CMD_PAUSE);
+  notified.clear();
+  SendMessageW(window, taskbarCreated, 0, 0);
+  ASSERT_EQ(notified.size(), 1u);
+  ExpectIcon(notified[0], NIM_ADD, kStoppedTip);
+
+  // A shell that still knows the icon refuses to add it again; it is updated instead.
+  shellKnowsTheIcon = TRUE;
+  notified.clear();
+  SendMessageW(window, taskbarCreated, 0, 0);
+  ASSERT_EQ(notified.size(), 2u);
+  ExpectIcon(notified[0], NIM_ADD, kStoppedTip);
+  ExpectIcon(notified[1], NIM_MODIFY, kStoppedTip);
+}
+
+TEST_F(TrayAppTest, EndRemovesTheIconSavesAndLetsTheLibraryGo) {
+  ASSERT_FALSE(Exists(cfg));
+  notified.clear();
+  app->Run(TrayApp::CMD_EXIT);
+  ASSERT_EQ(notified.size(), 1u);
+  EXPECT_EQ(notified[0].message, static_cast<DWORD>(NIM_DELETE));
+  EXPECT_EQ(notified[0].window, window);
+  EXPECT_EQ(notified[0].id, 1u);
+  EXPECT_TRUE(app->Ended());
+  EXPECT_TRUE(Exists(cfg));
+  EXPECT_EQ(host.Unit(), nullptr);
+  EXPECT_EQ(GetModuleHandleW(dll.c_str()), nullptr) << "the library is still loaded";
+  EXPECT_FALSE(IsWindow(window));
+  MSG quit;
+  EXPECT_TRUE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the program's loop would go on";
+
+  // Nothing comes back once it has ended.
+  notified.clear();
+  app->Run(TrayApp::CMD_RESUME);
+  app->Run(TrayApp::CMD_EXIT);
+  EXPECT_TRUE(notified.empty());
+}
+
+TEST_F(TrayAppTest, WindowClosedOrSessionEndedEndsAsTheExitItemDoes) {
+  const UINT messages[] = {WM_CLOSE, WM_ENDSESSION};
+  for (UINT message : messages) {
+    if (!app) {
+      ASSERT_EQ(host.Open(dll), FAULT_NONE);
+      app = new TrayApp(host, L"zorvelix-host-test", kCommand);
+      ASSERT_TRUE(app->Create(GetModuleHandleW(nullptr)));
+    }
+    window = app->Window();
+    DeleteFileW(cfg.c_str());
+    notified.clear();
+    SendMessageW(window, message, TRUE, 0);
+    ASSERT_EQ(notified.size(), 1u) << message;
+    EXPECT_EQ(notified[0].message, static_cast<DWORD>(NIM_DELETE)) << message;
+    EXPECT_TRUE(Exists(cfg)) << message;
+    EXPECT_EQ(GetModuleHandleW(dll.c_str()), nullptr) << message;
+    delete app;
+    app = nullptr;
+  }
+}
+
+TEST_F(TrayAppTest, MenuOffersWhatEachStateAllows) {
+  const std::wstring logon = L"ログオン時に起動(&L)", exit = L"終了(&X)";
+  ExpectMenu({{TrayApp::CMD_PAUSE, L"一時停止(&P)", 0}, {TrayApp::CMD_LOGON, logon, 0}, {0, L"", 0},
+              {TrayApp::CMD_EXIT, exit, 0}});
+  app->Run(TrayApp::CMD_LOGON);
+  std::wstring stored;
+  ASSERT_TRUE(ReadLogonCommand(&stored));
+  EXPECT_EQ(Utf8(stored), Utf8(kCommand));
+  ExpectMenu({{TrayApp::CMD_PAUSE, L"一時停止(&P)", 0}, {TrayApp::CMD_LOGON, logon, kChecked}, {0, L"", 0},
+              {TrayApp::CMD_EXIT, exit, 0}});
+
+  // A value of another copy of the program is not this one's: unchecked, and taken over.
+  ASSERT_TRUE(WriteLogonCommand(L"\"D:\\other\\zorvelix-host.exe\""));
+  app->Run(TrayApp::CMD_PAUSE);
+  ExpectMenu({{TrayApp::CMD_RESUME, L"再開(&R)", 0}, {TrayApp::CMD_LOGON, logon, 0}, {0, L"", 0},
+              {TrayApp::CMD_EXIT, exit, 0}});
+  app->Run(TrayApp::CMD_LOGON);
+  ASSERT_TRUE(ReadLogonCommand(&stored));
+  EXPECT_EQ(Utf8(stored), Utf8(kCommand));
+  app->Run(TrayApp::CMD_LOGON);
+  EXPECT_FALSE(ReadLogonCommand(&stored)) << Utf8(stored);
+}
+
+// The unit's menu opens from a left click on the icon; while its configuration dialog
+// is open the program's menu offers no pause or resume, since a start reads the file.
+TEST_F(TrayAppTest, LeftClickOpensTheUnitsMenuAndItsDialog) {
+  std::vector<MenuItem> during;
+  {
+    DialogDriver driver;
+    driver.Then([](HWND, const SeenDialog& seen) {
+      if (!seen.menu) return false;
+      SendKeys({VK_DOWN, -VK_DOWN, VK_RETURN, -VK_RETURN});  // コンフィグ
+      return true;
+    });
+    driver.Then([&](HWND dialog, const SeenDialog& seen) {
+      if (seen.title != L"コンフィグ") return false;
+      during = Menu();
+      return Press(dialog, IDCANCEL);
+    });
+    SendMessageW(window, TrayApp::kIconMessage, 1, WM_LBUTTONUP);
+    EXPECT_TRUE(driver.Done());
+    EXPECT_EQ(driver.Unexpected(), 0);
+  }
+  ASSERT_EQ(during.size(), 4u);
+  EXPECT_EQ(during[0].id, static_cast<UINT>(TrayApp::CMD_PAUSE));
+  EXPECT_EQ(during[0].state, kGrayed);
+  EXPECT_EQ(Menu()[0].state, 0u) << "offered again once the dialog is closed";
+  EXPECT_FALSE(app->Ended());
+}
+
+// What the program calls when, on a plug-in that notes its calls: a pause stops and
+// saves, every end stops, saves and only then releases, a start answering 0 still
+// counts as started.
+TEST(TrayAppCalls, StopsAndSavesBeforeTheUnitIsReleased) {
+  notified.clear();
+  shellKnowsTheIcon = FALSE;
+  ImportHook notify("shell32.dll", "Shell_NotifyIconW", reinterpret_cast<void*>(&RecordNotify));
+  const std::wstring path = Beside(L"zvrecording.dll");
+  HMODULE recorder = LoadLibraryW(path.c_str());
+  ASSERT_NE(recorder, nullptr);
+  typedef const char*(__cdecl * TakeFn)();
+  TakeFn take = reinterpret_cast<TakeFn>(reinterpret_cast<void*>(GetProcAddress(recorder, "TakeRecordedCalls")));
+  ASSERT_NE(take, nullptr);
+  take();
+  {
+    PluginHost host;
+    ASSERT_EQ(host.Open(path), FAULT_NONE);
+    TrayApp app(host, L"zorvelix-host-calls", L"");
+    ASSERT_TRUE(app.Create(GetModuleHandleW(nullptr)));
+    EXPECT_STREQ(take(), "GetName GetInfo GetIcon Start(0)");
+    ASSERT_EQ(notified.size(), 1u);
+    EXPECT_EQ(Utf8(notified[0].tip), Utf8(L"記録 2.3.4b 動作中"));
+    EXPECT_EQ(notified[0].icon, LoadIconW(nullptr, IDI_APPLICATION));
+
+    HWND window = app.Window();
+    const struct {
+      const char* what;
+      UINT message;  // sent to the window; 0: the command below is run instead
+      WPARAM wParam;
+      LPARAM lParam;
+      int command;
+      const char* calls;
+    } steps[] = {
+        {"pause", 0, 0, 0, TrayApp::CMD_PAUSE, "Stop Save"},
+        {"resume", 0, 0, 0, TrayApp::CMD_RESUME, "Start(0)"},
+        {"left click", TrayApp::kIconMessage, 1, WM_LBUTTONUP, 0, "ShowMenu"},
+        {"session may end", WM_QUERYENDSESSION, 0, 0, 0, "Save"},
+        {"session goes on", WM_ENDSESSION, FALSE, 0, 0, ""},
+        {"exit", 0, 0, 0, TrayApp::CMD_EXIT, "Stop Save Release"},
+        {"after the end", 0, 0, 0, TrayApp::CMD_RESUME, ""},
+    };
+    for (const auto& step : steps) {
+      if (step.message) SendMessageW(window, step.message, step.wParam, step.lParam);
+      else app.Run(step.command);
+      EXPECT_STREQ(take(), step.calls) << step.what;
+    }
+  }
+  EXPECT_STREQ(take(), "");
+  FreeLibrary(recorder);
+  DropQueuedMessages();
+}
+
+}  // namespace

@@ -1,0 +1,108 @@
+// zorvelix-host's texts and names: the tooltip, the logon command, the instance name,
+// the fault messages and the command line.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tray/TrayText.h"
+
+namespace {
+
+const UnitVersion kVersion = {1, 0, 1, L"a"};
+
+TEST(TrayText, TooltipNamesTheUnitItsVersionAndItsState) {
+  EXPECT_EQ(TooltipText(L"ゾルベル", kVersion, true), L"ゾルベル 1.0.1a 動作中");
+  EXPECT_EQ(TooltipText(L"ゾルベル", kVersion, false), L"ゾルベル 1.0.1a 停止中");
+  EXPECT_EQ(VersionText({12, 3, 40, L""}), L"12.3.40");
+}
+
+TEST(TrayText, TooltipIsCutToWhatTheNotificationAreaHolds) {
+  std::wstring name(200, L'x');
+  std::wstring tip = TooltipText(name, kVersion, true);
+  EXPECT_EQ(tip.size(), kTooltipLimit);
+  EXPECT_EQ(tip, name.substr(0, kTooltipLimit));
+  std::wstring fits(kTooltipLimit - 13, L'y');  // " 1.0.1a 動作中" is 13 characters
+  EXPECT_EQ(TooltipText(fits, kVersion, true), fits + L" 1.0.1a 動作中");
+}
+
+TEST(TrayText, LogonCommandQuotesEveryPath) {
+  const std::wstring program = L"C:\\Program Files\\zorvelix\\zorvelix-host.exe";
+  EXPECT_EQ(LogonCommand(program, L""), L"\"C:\\Program Files\\zorvelix\\zorvelix-host.exe\"");
+  EXPECT_EQ(LogonCommand(program, L"D:\\My Pads\\zorvelix.dll"),
+            L"\"C:\\Program Files\\zorvelix\\zorvelix-host.exe\" \"D:\\My Pads\\zorvelix.dll\"");
+}
+
+TEST(TrayText, InstanceNameIsAFixedWidthHashOfThePath) {
+  // FNV-1a 64 of no bytes, and of "C:\ZORVELIX\ZORVELIX.DLL" in UTF-16LE.
+  EXPECT_EQ(InstanceName(L""), L"zorvelix-host-cbf29ce484222325");
+  EXPECT_EQ(InstanceName(L"C:\\ZORVELIX\\ZORVELIX.DLL"), L"zorvelix-host-35ba5b397463a9be");
+  EXPECT_EQ(InstanceMutexName(L"C:\\ZORVELIX\\ZORVELIX.DLL"), L"Local\\zorvelix-host-35ba5b397463a9be");
+
+  const std::wstring paths[] = {L"C:\\ZORVELIX\\ZORVELIX.DLL", L"C:\\ZORVELIX\\ZORVELIY.DLL",
+                                L"D:\\ZORVELIX\\ZORVELIX.DLL", L"C:\\ZORVELIX\\ZORVELIX.DL",
+                                L"C:\\" + std::wstring(2000, L'A') + L"\\ZORVELIX.DLL"};
+  std::vector<std::wstring> names;
+  for (const std::wstring& path : paths) {
+    std::wstring name = InstanceName(path);
+    EXPECT_EQ(name.size(), 30u) << name;
+    EXPECT_EQ(name.find(L'\\'), std::wstring::npos) << name;
+    for (const std::wstring& other : names) EXPECT_NE(name, other);
+    names.push_back(name);
+  }
+}
+
+struct FaultCase {
+  HostFault fault;
+  const wchar_t* words;
+};
+
+TEST(TrayText, EachFaultNamesTheFileAndWhatWentWrong) {
+  const FaultCase cases[] = {
+      {FAULT_MISSING, L"見つかりません"},
+      {FAULT_NOT_LOADABLE, L"読み込めません"},
+      {FAULT_VERSION, L"1.0.0 に対応していません"},
+      {FAULT_NO_UNIT, L"ユニットを作成できません"},
+      {FAULT_NO_WINDOW, L"ウィンドウを作成できません"},
+  };
+  const std::wstring path = L"C:\\pads\\zorvelix.dll";
+  std::vector<std::wstring> seen;
+  for (const FaultCase& c : cases) {
+    std::wstring text = FaultText(c.fault, path);
+    EXPECT_EQ(text.compare(0, path.size() + 2, path + L"\n\n"), 0) << c.fault;
+    EXPECT_NE(text.find(c.words), std::wstring::npos) << c.fault;
+    for (const std::wstring& other : seen) EXPECT_NE(text, other);
+    seen.push_back(text);
+  }
+  EXPECT_NE(FaultText(FAULT_USAGE, L"").find(L"--exit"), std::wstring::npos);
+}
+
+struct ArgumentsCase {
+  std::vector<std::wstring> args;
+  bool exit;
+  const wchar_t* library;
+  bool valid;
+};
+
+TEST(TrayText, CommandLine) {
+  const ArgumentsCase cases[] = {
+      {{}, false, L"", true},
+      {{L"--exit"}, true, L"", true},
+      {{L"D:\\a b\\zorvelix.dll"}, false, L"D:\\a b\\zorvelix.dll", true},
+      {{L"--exit", L"x.dll"}, true, L"x.dll", true},
+      {{L"x.dll", L"--exit"}, true, L"x.dll", true},
+      {{L"x.dll", L"y.dll"}, false, L"x.dll", false},
+      {{L"--exit", L"--exit"}, true, L"", false},
+      {{L"--quit"}, false, L"", false},
+      {{L""}, false, L"", false},
+  };
+  for (const ArgumentsCase& c : cases) {
+    HostArguments parsed = ParseArguments(c.args);
+    std::string what = std::to_string(c.args.size()) + " arguments";
+    EXPECT_EQ(parsed.exit, c.exit) << what;
+    EXPECT_EQ(parsed.library, c.library) << what;
+    EXPECT_EQ(parsed.valid, c.valid) << what;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,40 @@
+// zorvelix.dll as any host holds it: the library loaded by path, its three functions
+// found by name, the version asked, one unit made, and the unit driven through its
+// interface until it is released and the library let go.
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+#include "plugin/ITarnDll.h"
+#include "tray/TrayText.h"
+
+class PluginHost {
+ public:
+  PluginHost() = default;
+  ~PluginHost() { Close(); }
+  PluginHost(const PluginHost&) = delete;
+  PluginHost& operator=(const PluginHost&) = delete;
+
+  // Loads the library, asks it for interface version 1.0.0 and makes its unit; on a
+  // fault nothing stays loaded.
+  HostFault Open(const std::wstring& path);
+  ITarnDll* Unit() const { return unit; }
+  // ReleaseTarnDll; the library stays loaded until Unload.
+  void ReleaseUnit();
+  void Unload();
+  void Close() {
+    ReleaseUnit();
+    Unload();
+  }
+  bool Loaded() const { return module != nullptr; }
+
+ private:
+  typedef int(__cdecl* IsDllLoadFn)(int32_t, const WCHAR*);
+  typedef ITarnDll*(__cdecl* CreateTarnDllFn)(HINSTANCE, int32_t);
+  typedef void(__cdecl* ReleaseTarnDllFn)(ITarnDll*);
+
+  HMODULE module = nullptr;
+  ReleaseTarnDllFn releaseTarnDll = nullptr;
+  ITarnDll* unit = nullptr;
+};

@@ -1,0 +1,52 @@
+// The texts and names zorvelix-host builds from what it knows: the icon's tooltip, the
+// logon command, the name its single instance goes by, its messages and its command line.
+// Plain logic over wide strings, so both test lanes check it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The unit's version record as the plug-in reports it.
+struct UnitVersion {
+  int32_t major = 0, minor = 0, revision = 0;
+  std::wstring suffix;
+};
+
+// "1.0.1a".
+std::wstring VersionText(const UnitVersion& version);
+// "ゾルベル 1.0.1a 動作中", cut to what the notification area shows (127 characters).
+std::wstring TooltipText(const std::wstring& name, const UnitVersion& version, bool running);
+const size_t kTooltipLimit = 127;
+
+// The command the Run key starts at logon: the program quoted, and the library quoted
+// after it when it is not the one beside the program. Windows paths hold no quotes.
+std::wstring LogonCommand(const std::wstring& program, const std::wstring& library);
+
+// The name one running instance per library goes by: the library's full path, already
+// folded to one case, reduced to a fixed-width hash (a mutex or window name allows no
+// backslash and has a length limit that a path does not).
+std::wstring InstanceName(const std::wstring& foldedPath);
+// The same in the session's own namespace, for the mutex.
+std::wstring InstanceMutexName(const std::wstring& foldedPath);
+
+// Why the library could not be hosted.
+enum HostFault {
+  FAULT_NONE = 0,
+  FAULT_MISSING,      // no file at the path
+  FAULT_NOT_LOADABLE, // the loader refused it, or it lacks the plug-in's functions
+  FAULT_VERSION,      // it does not speak interface version 1.0.0
+  FAULT_NO_UNIT,      // it gave no unit
+  FAULT_NO_WINDOW,    // the program's own window could not be made
+  FAULT_USAGE,        // the command line made no sense
+};
+// The message box text: the file, then what went wrong.
+std::wstring FaultText(HostFault fault, const std::wstring& path);
+
+struct HostArguments {
+  bool exit = false;      // --exit: end the running instance for this library
+  std::wstring library;   // empty: zorvelix.dll beside the program
+  bool valid = true;
+};
+// The arguments after the program's own name.
+HostArguments ParseArguments(const std::vector<std::wstring>& args);
