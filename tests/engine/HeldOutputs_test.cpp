@@ -139,7 +139,7 @@ TEST_F(HeldOutputs, AnInputDownAsTheDialogHandsBackWaitsForItsNextPress) {
     entry.rapidFire = 1;
     entry.rapidInterval = 0;  // a repeat on every held pass
     ASSERT_EQ(Pass(kButton0, 16), c.press);
-    joystick.SetDispatchConfiguring(nullptr, nullptr);
+    joystick.SetDispatchConfiguring(nullptr);
     EXPECT_EQ(Sent(), c.atTakeover);
     EXPECT_EQ(Pass(kButton0, 16), Calls{});
     joystick.SetDispatchNormal();
