@@ -8,6 +8,7 @@ namespace {
 using namespace wndtest;
 
 TEST(ModalDialog, RefusalsOpenNothing) {
+  ModalGuard guard;  // a refusal that opens the dialog after all ends, and fails
   HCDialog bare;  // no template
   EXPECT_EQ(bare.DoModal(TestInstance(), nullptr), 2);
   EXPECT_EQ(bare.kind, WK_UNBOUND);
@@ -40,18 +41,11 @@ TEST(ModalDialog, MissingTemplateGivesThePlatformsAnswerAndTheObjectRunsLater) {
   EXPECT_EQ(dialog.Run(), 7);
 }
 
-// Ends a dialog that nothing else would end, so a failing test fails instead of hanging.
-void CALLBACK EndForgottenDialog(HWND, UINT, UINT_PTR timer, DWORD) {
-  KillTimer(nullptr, timer);
-  if (HWND dialog = FindWindowW(nullptr, L"Framework test")) EndDialog(dialog, kTimedOut);
-}
-
 TEST(ModalDialog, ADialogThatCannotBeBoundEndsAtOnce) {
   // No object to bind: without ending itself the dialog would stay open for ever.
-  UINT_PTR guard = SetTimer(nullptr, 0, 3000, &EndForgottenDialog);
+  ModalGuard guard(3000);
   EXPECT_EQ(DialogBoxParamW(TestInstance(), MAKEINTRESOURCEW(IDD_TEST_DIALOG), nullptr, &HCDialog::InitDlgProc, 0),
             -1);
-  KillTimer(nullptr, guard);
 }
 
 TEST(ModalDialog, BoundWhileRunningAndUnboundAfterwardsSoItRunsAgain) {
