@@ -165,8 +165,14 @@ TEST_F(ConfigDialog, AControllerReleaseOpensTheEditorForThatInput) {
     return Press(d, IDC_ENTRY_CANCEL);
   });
   driver.Then([&](HWND d, const SeenDialog& seen) {
-    // Nothing else opens once the editor has closed.
-    return seen.title == L"コンフィグ" && ++quietTicks == 10 && Press(d, IDOK);
+    // Nothing else opens once the editor has closed, nor for inputs out of range
+    // asked for while no editor runs.
+    if (seen.title != L"コンフィグ") return false;
+    if (quietTicks == 0) {
+      PostEditRequest(d, kInputCount);
+      PostEditRequest(d, -1);
+    }
+    return ++quietTicks == 10 && Press(d, IDOK);
   });
   MappingTable before = info.table;
   EXPECT_EQ(Run(driver), IDOK);
