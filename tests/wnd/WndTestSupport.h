@@ -86,6 +86,7 @@ class TestDialog : public HCWndChain<TestDialog, HCDialog> {
   }
   void OnDestroy() override { ++destroys; }
   void OnPaint(HDC) override { ++paints; }
+  void OnCreate() override { ++creates; }
 
   INT_PTR Run() {
     ModalGuard guard;
@@ -102,6 +103,7 @@ class TestDialog : public HCWndChain<TestDialog, HCDialog> {
   int inits = 0;
   int destroys = 0;
   int paints = 0;
+  int creates = 0;
   std::vector<Taken> taken;
   // Each runs on a message of its own, posted once the one before has run, so what
   // a step posts is handled before the next step.
