@@ -1,5 +1,5 @@
 # The two everyday commands; both install what is missing first.
-.PHONY: demo test fuzz deps clean screenshots mutants
+.PHONY: demo test fuzz deps clean screenshots release mutants
 
 deps:
 	@bash scripts/install-deps.sh
@@ -9,6 +9,10 @@ demo: deps
 
 test: deps
 	@bash scripts/test-all.sh
+
+# The zip a Windows user downloads, checked: build/release/zorvelix-<version>-win32.zip
+release: deps
+	@bash scripts/release.sh
 
 # make fuzz SECONDS=600
 SECONDS ?= 60

@@ -6,13 +6,15 @@
 #include "mapping/HCStringPath.h"
 #include "plugin/HCPollTimer.h"
 #include "plugin/SettingsFileName.h"
+#include "res/Version.h"
 
 namespace {
 
-const WCHAR kName[] = L"ゾルベル";
-const WCHAR kMaker[] = L"ゾルベル工房";
+const WCHAR kName[] = L"" ZV_PRODUCT_NAME;
+const WCHAR kMaker[] = L"" ZV_MAKER;
 const WCHAR kCategory[] = L"パッド";
-const WCHAR kVersionSuffix[] = L"a";
+const WCHAR kVersionSuffix[] = L"" ZV_VERSION_SUFFIX;
+static_assert(sizeof kVersionSuffix <= sizeof DllVersion().suffix, "the suffix and its terminator fit the host's field");
 const int kIconId = 101;
 const DWORD kNoUnit = 0xFFFFFFFF;
 
@@ -63,9 +65,9 @@ int HCZorvelUnit::GetName(DllText* name) {
 
 int HCZorvelUnit::GetInfo(DllVersion* version, DllBuffer* path, DllText* maker, DllText* category) {
   std::memset(version->suffix, 0, sizeof version->suffix);
-  version->major = 1;
-  version->minor = 0;
-  version->revision = 1;
+  version->major = ZV_VERSION_MAJOR;
+  version->minor = ZV_VERSION_MINOR;
+  version->revision = ZV_VERSION_REVISION;
   TextCopy(version->suffix, kVersionSuffix);
   if (path->text && path->capacity >= 2) {
     GetModuleFileNameW(instance, path->text, path->capacity - 1);

@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# Configures and builds one lane: scripts/build.sh native|asan|tsan|win32|fuzz|bench
+# Configures and builds one lane: scripts/build.sh native|asan|tsan|win32|fuzz|bench [target...]
+# (only the targets named, when some are)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 lane=$1
+shift
+targets=()
+[ $# -gt 0 ] && targets=(--target "$@")
 mkdir -p build
 jobs=$(nproc)
 case "$lane" in
@@ -29,4 +33,4 @@ if [ ! -f "build/$lane/build.ninja" ]; then
     { cat "build/$lane.configure.log"; exit 1; }
   echo "$settings" >"build/$lane/lane-settings"
 fi
-cmake --build "build/$lane" -j "$jobs" >"build/$lane.build.log" 2>&1 || { tail -60 "build/$lane.build.log"; exit 1; }
+cmake --build "build/$lane" -j "$jobs" "${targets[@]}" >"build/$lane.build.log" 2>&1 || { tail -60 "build/$lane.build.log"; exit 1; }

@@ -65,6 +65,23 @@ gtest_lane wine scripts/wine.sh build/win32/zorvelix_tests.exe
 # zorvelix.dll end to end: the test host loads it and a virtual controller drives it.
 gtest_lane wine-host scripts/wine.sh build/win32/zorvelix_testhost.exe
 
+# The release zip, checked as a user unpacks it, then built again from a copy of the
+# sources in a folder of another name: the two must be the same bytes.
+step() {  # name, then the command; its output goes to build/<name>.log
+  local name=$1; shift
+  note "$name"
+  if "$@" >"build/$name.log" 2>&1; then
+    echo ok >"$results/$name.result"
+    tail -12 "build/$name.log"
+  else
+    echo failed >"$results/$name.result"
+    tail -40 "build/$name.log"
+    status=1
+  fi
+}
+step release scripts/release.sh
+step release-reproducible scripts/reproducible.sh
+
 for target in build/fuzz/*_fuzz; do
   [ -x "$target" ] || continue
   name=$(basename "$target")

@@ -14,6 +14,7 @@
 #include "hosts/common/TarnHost.h"
 #include "hosts/common/VirtualPad.h"
 #include "mapping/HCZorvelInfo.h"
+#include "res/Version.h"
 #include "support/TestFiles.h"
 
 namespace {
@@ -192,15 +193,17 @@ TEST_F(HostedUnit, NameInfoNumbersAndIcon) {
   DllBuffer buffer = {static_cast<uint32_t>(MAX_PATH + 40), path};
   DllText maker = {9, nullptr}, category = {9, nullptr};
   EXPECT_EQ(u.GetInfo(&version, &buffer, &maker, &category), 1);
-  EXPECT_EQ(version.major, 1);
-  EXPECT_EQ(version.minor, 0);
-  EXPECT_EQ(version.revision, 1);
-  const WCHAR suffix[4] = {L'a', 0, 0, 0};
+  // The version written once for the whole product, the VERSIONINFO resources' too.
+  EXPECT_EQ(version.major, ZV_VERSION_MAJOR);
+  EXPECT_EQ(version.minor, ZV_VERSION_MINOR);
+  EXPECT_EQ(version.revision, ZV_VERSION_REVISION);
+  WCHAR suffix[4] = {0, 0, 0, 0};
+  lstrcpyW(suffix, L"" ZV_VERSION_SUFFIX);
   EXPECT_EQ(std::memcmp(version.suffix, suffix, sizeof suffix), 0);
   EXPECT_EQ(lstrcmpiW(path, dllPath.c_str()), 0);
   EXPECT_EQ(maker.reserved, 0);
   ASSERT_NE(maker.text, nullptr);
-  EXPECT_GT(lstrlenW(maker.text), 0);
+  EXPECT_STREQ(maker.text, L"" ZV_MAKER);
   EXPECT_EQ(category.reserved, 0);
   EXPECT_STREQ(category.text, L"パッド");
 

@@ -13,13 +13,6 @@
 
 namespace {
 
-std::wstring BesideTests(const wchar_t* name) {
-  WCHAR exe[MAX_PATH];
-  DWORD n = GetModuleFileNameW(nullptr, exe, MAX_PATH);
-  std::wstring dir(exe, n);
-  return dir.substr(0, dir.find_last_of(L'\\') + 1) + name;
-}
-
 class PluginResources : public ::testing::Test {
  protected:
   void SetUp() override {

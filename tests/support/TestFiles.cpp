@@ -75,6 +75,13 @@ std::string Hex(const Bytes& bytes, size_t limit) {
   return out;
 }
 
+std::wstring BesideTests(const wchar_t* name) {
+  WCHAR exe[MAX_PATH];
+  DWORD n = GetModuleFileNameW(nullptr, exe, MAX_PATH);
+  std::wstring dir(exe, n);
+  return dir.substr(0, dir.find_last_of(L'\\') + 1) + name;
+}
+
 #ifdef _WIN32
 std::string Utf8(const std::wstring& text) {
   std::string out(text.size() * 3 + 1, '\0');

@@ -29,6 +29,9 @@ bool ReadBytes(const std::wstring& path, Bytes* bytes);
 bool WriteBytes(const std::wstring& path, const Bytes& bytes);
 bool Exists(const std::wstring& path);
 
+// A file in the test program's own folder, where the build puts the DLLs it tests.
+std::wstring BesideTests(const wchar_t* name);
+
 // Hex dump for readable assertion failures.
 std::string Hex(const Bytes& bytes, size_t limit = 64);
 
