@@ -8,9 +8,10 @@ Each mutant is one change on one line by a fixed rule (a comparison flipped at i
 boundary, == and !=, && and ||, + and -, an integer constant off by one, a call
 statement removed, a returned truth value inverted, a break or early return dropped).
 For each: apply it in a worker's own copy of the tree, rebuild incrementally, run the
-tests with a time limit, put the line back. Files only the Windows build compiles are
-tried on the Wine lane; a mutant of shared code the native tests miss is tried on the
-Wine lane too, as make test would run it (--native-only skips both).
+tests with a time limit, put the line back. A mutant of shared code the native tests
+miss goes on, as make test would run it, to the same tests under ASan and UBSan and to
+the Wine programs; files only the Windows build compiles go to the Wine programs
+(--native-only: the native lane alone).
 
 Workers live in build/mutants/wN: a copy of the tree with build folders of its own,
 configured once and kept between runs. Mutants nobody can tell apart from the original
@@ -37,7 +38,11 @@ EQUIVALENTS = os.path.join(HOME, "scripts", "mutants-equivalent.txt")
 WORK = os.path.join(HOME, "build", "mutants")
 NATIVE_ARGS = ["-DCMAKE_BUILD_TYPE=RelWithDebInfo"]
 WIN32_ARGS = ["-DCMAKE_BUILD_TYPE=Release", "-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake"]
+ASAN_ARGS = ["-DCMAKE_BUILD_TYPE=Debug", "-DZV_SANITIZE=address,undefined", "-DCMAKE_C_COMPILER=clang",
+             "-DCMAKE_CXX_COMPILER=clang++"]
+LANE_ARGS = {"native": NATIVE_ARGS, "asan": ASAN_ARGS, "win32": WIN32_ARGS}
 NATIVE_TESTS = "build/native/zorvelix_tests"
+ASAN_TESTS = "build/asan/zorvelix_tests"
 WINE_SHARDS = 2  # shards of each Wine test program
 WINE_PROGRAMS = ["build/win32/zorvelix_tests.exe", "build/win32/zorvelix_testhost.exe"]
 
@@ -161,11 +166,11 @@ CTL_RE = re.compile(r"^\s*(?:\}\s*)?(if|else|for|while|do|switch|try|catch)\b")
 
 
 class Mutant:
-    __slots__ = ("file", "line", "rule", "before", "after", "lane", "status", "detail", "seconds")
+    __slots__ = ("file", "line", "rule", "before", "after", "lane", "status", "by", "hang", "seconds")
 
     def __init__(self, file, line, rule, before, after, lane):
         self.file, self.line, self.rule, self.before, self.after, self.lane = file, line, rule, before, after, lane
-        self.status, self.detail, self.seconds = None, "", 0.0
+        self.status, self.by, self.hang, self.seconds = None, "", False, 0.0
 
     def key(self):
         return (self.file, self.before.strip(), self.after.strip())
@@ -390,7 +395,7 @@ class Worker:
 
     def configure(self, lane):
         folder = os.path.join(self.tree, "build", lane)
-        args = NATIVE_ARGS if lane == "native" else WIN32_ARGS
+        args = LANE_ARGS[lane]
         settings = " ".join(args)
         stamp = os.path.join(folder, "lane-settings")
         if os.path.exists(os.path.join(folder, "build.ninja")) and open(stamp).read().strip() == settings:
@@ -420,7 +425,7 @@ class Worker:
                     shutil.copytree(main_prefix, prefix, symlinks=True)
 
     def build(self, lane):
-        targets = ["zorvelix_tests"] if lane == "native" else ["zorvelix_tests", "zorvelix_testhost"]
+        targets = ["zorvelix_tests", "zorvelix_testhost"] if lane == "win32" else ["zorvelix_tests"]
         r = run(["cmake", "--build", "build/" + lane, "-j", str(self.jobs), "--target"] + targets, self.tree)
         self.last_build = r.stdout[-3000:]
         return r.returncode == 0
@@ -434,8 +439,11 @@ class Worker:
         with open(path, "w", encoding="utf-8") as f:
             f.write("\n".join(lines))
 
-    def native_tests(self, shards, timeout):
-        binary = os.path.join(self.tree, NATIVE_TESTS)
+    def tests(self, lane, shards, timeouts):
+        if lane == "win32":
+            return self.wine_tests(timeouts[lane])
+        binary = os.path.join(self.tree, NATIVE_TESTS if lane == "native" else ASAN_TESTS)
+        timeout = timeouts[lane]
         return self.race([([binary, "--gtest_brief=1", "--gtest_fail_fast", "--gtest_filter=" + f], None, None)
                           for f in shards], timeout)
 
@@ -559,7 +567,7 @@ def main():
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--files", nargs="*", default=[], help="product files or folders (default: all)")
     ap.add_argument("--workers", type=int, default=os.cpu_count() or 1)
-    ap.add_argument("--native-only", action="store_true", help="leave out the Wine lane")
+    ap.add_argument("--native-only", action="store_true", help="the native lane alone: no sanitizers, no Wine")
     ap.add_argument("--list", action="store_true", help="print the mutants and stop")
     ap.add_argument("--json", default=os.path.join(WORK, "results.json"), help="where to write every result")
     ap.add_argument("--source", help="mutate this tree instead (an older commit's, say, for a before figure)")
@@ -582,6 +590,11 @@ def main():
     for m in mutants:
         if m.key() in equivalents:
             m.status = "equivalent"
+    if not args.sample:
+        # An entry whose line has changed since it was judged says so, to be judged again.
+        made = {m.key() for m in mutants}
+        for key in sorted(k for k in equivalents if k[0] in files and k not in made):
+            print("mutants: %s lists a mutant no longer made: %s: %s" % (os.path.basename(EQUIVALENTS), key[0], key[2]))
     if args.native_only:
         for m in mutants:
             if m.lane == "wine" and not m.status:
@@ -594,7 +607,9 @@ def main():
         return 0
     todo = [m for m in mutants if not m.status]
     need_wine = not args.native_only and bool(todo)
-    worker_lanes = ["native", "win32"] if need_wine else ["native"]
+    # The lanes of make test a mutant goes through until one fails on it: the native
+    # tests, the same under ASan and UBSan, the Wine programs.
+    worker_lanes = ["native", "asan", "win32"] if need_wine else ["native"]
     nworkers = max(1, min(args.workers, len(todo) or 1))
     cores = os.cpu_count() or 1
     jobs = max(1, cores // nworkers)
@@ -607,8 +622,10 @@ def main():
     with ThreadPoolExecutor(nworkers) as pool:
         list(pool.map(lambda w: w.prepare(), workers))
     shards, shard_seconds, serial_seconds = shard_tests(os.path.join(workers[0].tree, NATIVE_TESTS), workers[0].tree, 4)
-    native_timeout = max(30.0, 3 * shard_seconds + 10)
-    wine_timeout = 120.0
+    timeouts = {"native": max(30.0, 3 * shard_seconds + 10), "asan": max(60.0, 6 * shard_seconds + 20), "win32": 120.0}
+    for lane in worker_lanes[1:]:  # an unchanged tree that fails there would kill every mutant
+        if workers[0].tests(lane, shards, timeouts) != "survived":
+            raise SystemExit("the %s tests fail on the unchanged tree" % lane)
     print("mutants: workers ready in %.0f s; native tests %.1f s in one run, %.1f s in %d shards" %
           (time.monotonic() - started, serial_seconds, shard_seconds, len(shards)), flush=True)
 
@@ -623,7 +640,7 @@ def main():
     def report(m):
         with lock:
             done[0] += 1
-            shown = "killed (hang)" if m.detail == "hang" else m.status
+            shown = m.status + (" (hang)" if m.hang else " (%s)" % m.by if m.by not in ("", "native") else "")
             print("[%d/%d] %-14s %s:%d %s  (%.0f s)" % (done[0], len(todo), shown, m.file, m.line, m.rule, m.seconds),
                   flush=True)
 
@@ -637,7 +654,7 @@ def main():
                 t0 = time.monotonic()
                 worker.apply(m, True)
                 try:
-                    try_mutant(worker, m, shards, native_timeout, wine_timeout, args.native_only)
+                    try_mutant(worker, m, shards, timeouts)
                 finally:
                     worker.apply(m, False)
                 m.seconds = time.monotonic() - t0
@@ -663,43 +680,42 @@ def main():
     return 0
 
 
-def try_mutant(worker, m, shards, native_timeout, wine_timeout, native_only):
-    if m.lane == "native":
-        if not worker.build("native"):
+def try_mutant(worker, m, shards, timeouts):
+    lanes = [lane for lane in (["native", "asan", "win32"] if m.lane == "native" else ["win32"]) if lane in worker.lanes]
+    for lane in lanes:
+        if not worker.build(lane):
             m.status = "unbuilt"
             return
-        verdict = worker.native_tests(shards, native_timeout)
-        if verdict == "survived" and not native_only:
-            # Shared code the native tests miss may still be caught where make test runs it on Wine.
-            if not worker.build("win32"):
-                m.status = "unbuilt"
-                return
-            verdict = worker.wine_tests(wine_timeout)
-            m.detail = "wine"
-    else:
-        if not worker.build("win32"):
-            m.status = "unbuilt"
+        verdict = worker.tests(lane, shards, timeouts)
+        if verdict != "survived" and lane != "native":
+            # The slower lanes have tests a loaded machine can upset now and then: a
+            # failure there counts once it happens again.
+            verdict = worker.tests(lane, shards, timeouts)
+        if verdict != "survived":
+            m.status, m.by, m.hang = "killed", lane, verdict == "hang"
             return
-        verdict = worker.wine_tests(wine_timeout)
-    if verdict == "hang":
-        m.status, m.detail = "killed", "hang"
-    else:
-        m.status = verdict
+    m.status = "survived"
 
 
 def print_folders(mutants):
+    """Killed counts every lane; (hang), (asan) and (wine) say how many of those only a
+    time limit, the sanitizers or the Wine programs caught."""
     rows = defaultdict(lambda: defaultdict(int))
     for m in mutants:
-        rows[m.folder()][m.status] += 1
-        rows[m.folder()]["hang"] += m.detail == "hang"
-        rows["all"][m.status] += 1
-        rows["all"]["hang"] += m.detail == "hang"
-    print("\n%-8s %7s %7s %7s %7s %7s %7s" % ("folder", "killed", "(hang)", "survived", "equiv", "unbuilt", "score"))
+        for folder in (m.folder(), "all"):
+            r = rows[folder]
+            r[m.status] += 1
+            r["hang"] += m.hang
+            r["asan"] += m.by == "asan"
+            r["wine"] += m.by == "win32" and m.lane == "native"
+    columns = ("killed", "hang", "asan", "wine", "survived", "equivalent", "unbuilt")
+    print("\n%-8s %7s %7s %7s %7s %8s %7s %7s %6s" % ("folder", "killed", "(hang)", "(asan)", "(wine)", "survived",
+          "equiv", "unbuilt", "score"))
     for folder in sorted(rows, key=lambda f: (f == "all", f)):
         r = rows[folder]
         tried = r["killed"] + r["survived"]
-        print("%-8s %7d %7d %7d %7d %7d %6s" % (folder, r["killed"], r["hang"], r["survived"], r["equivalent"], r["unbuilt"],
-              "%.0f%%" % (100.0 * r["killed"] / tried) if tried else "-"))
+        print("%-8s %7d %7d %7d %7d %8d %7d %7d %6s" % ((folder,) + tuple(r[c] for c in columns) +
+              ("%.0f%%" % (100.0 * r["killed"] / tried) if tried else "-",)))
 
 
 if __name__ == "__main__":
