@@ -444,7 +444,7 @@ class Worker:
             return self.wine_tests(timeouts[lane])
         binary = os.path.join(self.tree, NATIVE_TESTS if lane == "native" else ASAN_TESTS)
         timeout = timeouts[lane]
-        return self.race([([binary, "--gtest_brief=1", "--gtest_fail_fast", "--gtest_filter=" + f], None)
+        return self.race([([binary, "--gtest_brief=1", "--gtest_fail_fast", "--gtest_filter=" + f], None, None)
                           for f in shards], timeout)
 
     def wine_tests(self, timeout):
@@ -455,25 +455,35 @@ class Worker:
             for k in range(WINE_SHARDS):
                 env = dict(self.env, WINEPREFIX=self.prefix(p * WINE_SHARDS + k), GTEST_TOTAL_SHARDS=str(WINE_SHARDS),
                            GTEST_SHARD_INDEX=str(k))
-                runs.append((["scripts/wine.sh", program, "--gtest_brief=1", "--gtest_fail_fast"], env))
+                # A program that crashes under Wine can still exit 0 (the debugger Wine
+                # starts ends it so): only a run that wrote its report has passed.
+                report = "build/mutant-report-%d.json" % (p * WINE_SHARDS + k)
+                runs.append((["scripts/wine.sh", program, "--gtest_brief=1", "--gtest_fail_fast",
+                              "--gtest_output=json:" + report], env, report))
         return self.race(runs, timeout)
 
     def prefix(self, k):
         return os.path.join(self.tree, "build", "wineprefix%s" % (k or ""))
 
     def race(self, runs, timeout):
-        """Runs the commands side by side; the first that fails (or overruns) ends the rest."""
-        procs = [subprocess.Popen(cmd, cwd=self.tree, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                  start_new_session=True) for cmd, env in runs]
+        """Runs the commands side by side; the first that fails (or overruns) ends the rest.
+        A run with a report file passes only if it wrote that report."""
+        procs = []
+        for cmd, env, report in runs:
+            if report and os.path.exists(os.path.join(self.tree, report)):
+                os.remove(os.path.join(self.tree, report))
+            procs.append((subprocess.Popen(cmd, cwd=self.tree, env=env, stdout=subprocess.DEVNULL,
+                                           stderr=subprocess.DEVNULL, start_new_session=True), report))
         deadline = time.monotonic() + timeout
         verdict = "survived"
         while procs:
-            for p in list(procs):
+            for entry in list(procs):
+                p, report = entry
                 rc = p.poll()
                 if rc is None:
                     continue
-                procs.remove(p)
-                if rc != 0:
+                procs.remove(entry)
+                if rc != 0 or (report and not os.path.exists(os.path.join(self.tree, report))):
                     verdict = "killed"
             if verdict != "survived":
                 break
@@ -481,7 +491,7 @@ class Worker:
                 verdict = "hang"
                 break
             time.sleep(0.02)
-        for p in procs:
+        for p, _ in procs:
             kill_group(p)
         return verdict
 

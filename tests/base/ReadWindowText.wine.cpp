@@ -47,4 +47,28 @@ TEST(ReadWindowTextOnWindows, TextLongerThanAPathDoesNotFitTheFixedBuffer) {
   DestroyWindow(w);
 }
 
+// Reports a length but copies nothing, as a window that refuses its text may.
+LRESULT CALLBACK NoTextProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  if (m == WM_GETTEXTLENGTH) return 3;
+  if (m == WM_GETTEXT) return 0;
+  return DefWindowProcW(w, m, wp, lp);
+}
+
+TEST(ReadWindowTextOnWindows, AWindowThatHandsNoTextGivesAnEmptyStringNotWhatTheBufferHeld) {
+  WNDCLASSW wc = {};
+  wc.lpfnWndProc = NoTextProc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"ZvNoText";
+  RegisterClassW(&wc);
+  HWND w = CreateWindowExW(0, L"ZvNoText", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance, nullptr);
+  ASSERT_NE(w, nullptr);
+  HWND old = MakeWindow(L"abc");
+  HCStringPath fixed;  // its buffer keeps what the last read left in it
+  ASSERT_EQ(ReadWindowText(fixed, old), 1);
+  ASSERT_EQ(ReadWindowText(fixed, w), 1);
+  EXPECT_EQ(std::wstring(fixed.Get()), L"");
+  DestroyWindow(old);
+  DestroyWindow(w);
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/HCOpenWindows.h"
 #include "res/ResourceIds.h"
 #include "support/DialogDriver.h"
 #include "support/JoystickFixture.h"
@@ -145,6 +146,37 @@ TEST_F(ConfigDialog, ALabelClickOpensItsEditorAndCancelKeepsTheEdit) {
   EXPECT_EQ(info.table.pollInterval, 16);
 }
 
+// The unit released from inside the editor, just after its OK: what the editor gave
+// back is not stored, as the table may be gone.
+TEST_F(ConfigDialog, AReleaseAfterTheEditorsOkStoresNothing) {
+  HCOpenWindows unitWindows;
+  DialogDriver driver;
+  driver.Then([&](HWND d, const SeenDialog&) {
+    HWND label = GetDlgItem(d, IDC_ROW_LABEL + 3);
+    PostMessageW(label, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    PostMessageW(label, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    return true;
+  });
+  driver.Then([&](HWND d, const SeenDialog& seen) {
+    if (seen.title != L"入力(↓)") return false;
+    Choose(d, IDC_ENTRY_TYPE, ACT_WHEEL_UP);
+    SendMessageW(d, WM_COMMAND, MAKEWPARAM(IDC_ENTRY_OK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(d, IDC_ENTRY_OK)));
+    unitWindows.CloseAll();
+    return true;
+  });
+  MappingTable before = info.table;
+  INT_PTR result;
+  {
+    HCOpenWindows::Scope call(unitWindows, HCOpenWindows::DIALOGS, ui.owner);
+    HCDlgConfig dialog(&info, &joystick, &unitWindows);
+    result = dialog.DoModal(ui.dll, ui.owner);
+  }
+  EXPECT_EQ(result, IDCANCEL);
+  EXPECT_TRUE(driver.Done());
+  EXPECT_EQ(driver.Unexpected(), 0);
+  EXPECT_EQ(std::memcmp(&before.entries, &info.table.entries, sizeof before.entries), 0);
+}
+
 // A release on the controller asks for that input's editor; presses and holds ask for
 // nothing; a second request while an editor is open is dropped, and stays dropped.
 TEST_F(ConfigDialog, AControllerReleaseOpensTheEditorForThatInput) {
@@ -165,8 +197,14 @@ TEST_F(ConfigDialog, AControllerReleaseOpensTheEditorForThatInput) {
     return Press(d, IDC_ENTRY_CANCEL);
   });
   driver.Then([&](HWND d, const SeenDialog& seen) {
-    // Nothing else opens once the editor has closed.
-    return seen.title == L"コンフィグ" && ++quietTicks == 10 && Press(d, IDOK);
+    // Nothing else opens once the editor has closed, nor for inputs out of range
+    // asked for while no editor runs.
+    if (seen.title != L"コンフィグ") return false;
+    if (quietTicks == 0) {
+      PostEditRequest(d, kInputCount);
+      PostEditRequest(d, -1);
+    }
+    return ++quietTicks == 10 && Press(d, IDOK);
   });
   MappingTable before = info.table;
   EXPECT_EQ(Run(driver), IDOK);

@@ -165,6 +165,38 @@ TEST_F(InputEditor, ShowsTheEntryClampedAndStoresItClampedOnAccept) {
   EXPECT_EQ(entry.fireStamp, 33u);
 }
 
+// The bounds the test above does not reach, and how many digits each field takes.
+TEST_F(InputEditor, EachNumberFieldHasItsOtherBoundAndItsLength) {
+  entry.type = ACT_CURSOR_POS;
+  entry.moveAmount = 1000;
+  entry.posX = -1;
+  entry.posY = 99999;
+  entry.pressTime = -1;
+  entry.releaseTime = 10001;
+  entry.rapidInterval = -1;
+  const int ids[] = {IDC_ENTRY_MOVE, IDC_ENTRY_X, IDC_ENTRY_Y, IDC_ENTRY_PRESS, IDC_ENTRY_RELEASE, IDC_ENTRY_INTERVAL};
+  std::vector<std::wstring> shown;
+  std::vector<LRESULT> lengths;
+  DialogDriver driver;
+  driver.Then([&](HWND d, const SeenDialog&) {
+    for (int id : ids) {
+      shown.push_back(ItemText(d, id));
+      lengths.push_back(SendDlgItemMessageW(d, id, EM_GETLIMITTEXT, 0, 0));
+    }
+    return Press(d, IDC_ENTRY_OK);
+  });
+  EXPECT_EQ(Run(driver), IDOK);
+  std::wstring height = std::to_wstring(GetSystemMetrics(SM_CYSCREEN));
+  EXPECT_EQ(shown, (std::vector<std::wstring>{L"999", L"0", height, L"0", L"10000", L"0"}));
+  EXPECT_EQ(lengths, (std::vector<LRESULT>{3, 4, 4, 5, 5, 3}));
+  EXPECT_EQ(entry.moveAmount, 999);
+  EXPECT_EQ(entry.posX, 0);
+  EXPECT_EQ(entry.posY, GetSystemMetrics(SM_CYSCREEN));
+  EXPECT_EQ(entry.pressTime, 0);
+  EXPECT_EQ(entry.releaseTime, 10000);
+  EXPECT_EQ(entry.rapidInterval, 0);
+}
+
 TEST_F(InputEditor, TypedValuesAreClampedAndAnEmptyFieldStoresZero) {
   DialogDriver driver;
   driver.Then([&](HWND d, const SeenDialog&) {
@@ -226,6 +258,8 @@ TEST_F(InputEditor, TheKeyFieldCapturesTheKeyThatComesUpLast) {
       {{VK_ESCAPE, -VK_ESCAPE}, L"<エスケープ>", VK_ESCAPE},
       {{VK_DOWN, -VK_DOWN}, L"<Down>", VK_DOWN},
       {{VK_CAPITAL, -VK_CAPITAL}, L"<0x14>", VK_CAPITAL},
+      // A key held while another goes down and up, whose code is 32 below its own.
+      {{VK_OEM_4, VK_OEM_PLUS, -VK_OEM_PLUS, -VK_OEM_4}, L"<'['>", VK_OEM_4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "code " << c.code);

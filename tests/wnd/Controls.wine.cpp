@@ -228,6 +228,7 @@ TEST(Colours, AControlsOwnColoursReachTheDeviceContext) {
                         reinterpret_cast<LRESULT>(brush));
               EXPECT_EQ(GetTextColor(dc), RGB(9, 8, 7));
               EXPECT_EQ(GetBkColor(dc), RGB(4, 5, 6));  // unset: untouched
+              EXPECT_EQ(coloured.colors.Apply(nullptr), nullptr);  // no device context, no brush
               ReleaseDC(dialog.hwnd, dc);
               int before = coloured.requests;
               InvalidateRect(coloured.hwnd, nullptr, TRUE);

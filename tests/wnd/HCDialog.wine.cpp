@@ -8,6 +8,7 @@ namespace {
 using namespace wndtest;
 
 TEST(ModalDialog, RefusalsOpenNothing) {
+  ModalGuard guard;  // a refusal that opens the dialog after all ends, and fails
   HCDialog bare;  // no template
   EXPECT_EQ(bare.DoModal(TestInstance(), nullptr), 2);
   EXPECT_EQ(bare.kind, WK_UNBOUND);
@@ -40,18 +41,11 @@ TEST(ModalDialog, MissingTemplateGivesThePlatformsAnswerAndTheObjectRunsLater) {
   EXPECT_EQ(dialog.Run(), 7);
 }
 
-// Ends a dialog that nothing else would end, so a failing test fails instead of hanging.
-void CALLBACK EndForgottenDialog(HWND, UINT, UINT_PTR timer, DWORD) {
-  KillTimer(nullptr, timer);
-  if (HWND dialog = FindWindowW(nullptr, L"Framework test")) EndDialog(dialog, kTimedOut);
-}
-
 TEST(ModalDialog, ADialogThatCannotBeBoundEndsAtOnce) {
   // No object to bind: without ending itself the dialog would stay open for ever.
-  UINT_PTR guard = SetTimer(nullptr, 0, 3000, &EndForgottenDialog);
+  ModalGuard guard(3000);
   EXPECT_EQ(DialogBoxParamW(TestInstance(), MAKEINTRESOURCEW(IDD_TEST_DIALOG), nullptr, &HCDialog::InitDlgProc, 0),
             -1);
-  KillTimer(nullptr, guard);
 }
 
 TEST(ModalDialog, BoundWhileRunningAndUnboundAfterwardsSoItRunsAgain) {
@@ -92,6 +86,7 @@ TEST(ModalDialog, UnhandledMessagesAreLeftToTheDialogManager) {
     EXPECT_EQ(dialog.WindowProc(dialog.hwnd, WM_UNHANDLED, 0, 0), 0);
     // The framework's own rows answer TRUE for a dialog.
     EXPECT_EQ(dialog.WindowProc(dialog.hwnd, WM_CREATE, 0, 0), 1);
+    EXPECT_EQ(dialog.creates, 1);  // through the OnCreate hook
     // A subclassed control's answer is its own procedure's.
     EXPECT_EQ(dialog.edit.WindowProc(dialog.edit.hwnd, WM_GETTEXTLENGTH, 0, 0), 0);
     SetWindowTextW(dialog.edit.hwnd, L"12345");
@@ -214,6 +209,21 @@ TEST(ModalDialog, OkAndCancelGoThroughTheHooks) {
   }};
   EXPECT_EQ(dialog.Run(), 5);
   EXPECT_EQ(answer, 1);
+}
+
+// The last message is left to the dialog manager, which frees what it made for the
+// dialog: the font of its template among them.
+TEST(ModalDialog, TheDialogManagerFreesTheDialogsFont) {
+  TestDialog dialog;
+  HGDIOBJ font = nullptr;
+  dialog.steps = {[&] {
+    font = reinterpret_cast<HGDIOBJ>(SendMessageW(dialog.hwnd, WM_GETFONT, 0, 0));
+    EXPECT_EQ(GetObjectType(font), static_cast<DWORD>(OBJ_FONT));
+    dialog.End(IDOK);
+  }};
+  EXPECT_EQ(dialog.Run(), IDOK);
+  ASSERT_NE(font, nullptr);
+  EXPECT_EQ(GetObjectType(font), 0u);
 }
 
 TEST(ModalDialog, DestroyingTheObjectWhileItRunsCancels) {

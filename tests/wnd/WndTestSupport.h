@@ -21,10 +21,32 @@ namespace wndtest {
 
 const UINT WM_RUN_STEP = WM_APP + 1;
 const UINT WM_UNHANDLED = WM_USER + 5;  // no table has a row for it
-const UINT_PTR kGuardTimer = 77;
 const INT_PTR kTimedOut = 0x7E57;  // the guard ended a dialog its test left open
 
 inline HINSTANCE TestInstance() { return GetModuleHandleW(nullptr); }
+
+// While it lives, ends every dialog of this thread still open after `ms`, from a timer
+// of the thread that the modal loop runs itself: a dialog whose own handlers never run
+// (no WM_INITDIALOG, no steps, no End) still ends, and its test fails instead of hanging.
+class ModalGuard {
+ public:
+  explicit ModalGuard(UINT ms = 8000) : timer_(SetTimer(nullptr, 0, ms, &Fire)) {}
+  ~ModalGuard() { KillTimer(nullptr, timer_); }
+  ModalGuard(const ModalGuard&) = delete;
+  ModalGuard& operator=(const ModalGuard&) = delete;
+
+ private:
+  static BOOL CALLBACK EndIfDialog(HWND window, LPARAM) {
+    wchar_t name[16] = {};
+    GetClassNameW(window, name, 16);
+    if (lstrcmpW(name, L"#32770") == 0) EndDialog(window, kTimedOut);
+    return TRUE;
+  }
+  static void CALLBACK Fire(HWND, UINT, UINT_PTR, DWORD) {
+    EnumThreadWindows(GetCurrentThreadId(), &EndIfDialog, 0);
+  }
+  UINT_PTR timer_;
+};
 
 // A command a row of TestDialog's table took: which row, and the id and code it got.
 struct Taken {
@@ -47,7 +69,6 @@ class TestDialog : public HCWndChain<TestDialog, HCDialog> {
     label.Attach(GetDlgItem(hwnd, IDC_TEST_STATIC));
     combo.Attach(GetDlgItem(hwnd, IDC_TEST_COMBO));
     button.Attach(GetDlgItem(hwnd, IDC_TEST_BUTTON));
-    SetTimer(hwnd, kGuardTimer, 8000, nullptr);
     next = 0;
     PostMessageW(hwnd, WM_RUN_STEP, 0, 0);
   }
@@ -65,8 +86,12 @@ class TestDialog : public HCWndChain<TestDialog, HCDialog> {
   }
   void OnDestroy() override { ++destroys; }
   void OnPaint(HDC) override { ++paints; }
+  void OnCreate() override { ++creates; }
 
-  INT_PTR Run() { return DoModal(TestInstance(), nullptr); }
+  INT_PTR Run() {
+    ModalGuard guard;
+    return DoModal(TestInstance(), nullptr);
+  }
   // Ends the dialog as its own code would.
   void End(INT_PTR result) { EndWindow(hwnd, kind, result); }
 
@@ -78,6 +103,7 @@ class TestDialog : public HCWndChain<TestDialog, HCDialog> {
   int inits = 0;
   int destroys = 0;
   int paints = 0;
+  int creates = 0;
   std::vector<Taken> taken;
   // Each runs on a message of its own, posted once the one before has run, so what
   // a step posts is handled before the next step.
@@ -98,10 +124,6 @@ class TestDialog : public HCWndChain<TestDialog, HCDialog> {
     }
     return 1;
   }
-  LRESULT OnMsgTimer(UINT, WPARAM wParam, LPARAM) {
-    if (wParam == kGuardTimer) End(kTimedOut);
-    return 1;
-  }
   // One handler per command row, told apart by the row's name.
   template <int Row>
   LRESULT OnTaken(UINT id, UINT code, HWND) {
@@ -115,7 +137,6 @@ class TestDialog : public HCWndChain<TestDialog, HCDialog> {
 
 inline const MsgEntry TestDialog::messageTable[] = {
     MsgRow(WM_RUN_STEP, &TestDialog::OnMsgRunStep),
-    MsgRow(WM_TIMER, &TestDialog::OnMsgTimer),
     CommandRow(IDC_TEST_COMBO, CBN_SELCHANGE, &TestDialog::OnTaken<0>),
     CommandRow(IDC_TEST_COMBO, 0, &TestDialog::OnTaken<1>),
     CommandRow(IDC_TEST_EDIT, 0, &TestDialog::OnTaken<2>),
