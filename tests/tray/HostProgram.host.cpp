@@ -257,12 +257,14 @@ TEST_F(HostProgram, ExitOptionEndsTheRunningInstanceWithAKeyHeld) {
   QueryPerformanceFrequency(&frequency);
   QueryPerformanceCounter(&start);
   HostProcess& exit = Launch({L"--exit", dll});
-  EXPECT_EQ(p.WaitExit(kWaitMs), 0u);
-  QueryPerformanceCounter(&end);
   EXPECT_EQ(exit.WaitExit(kWaitMs), 0u);
+  QueryPerformanceCounter(&end);
+  // A script that runs --exit may delete or replace the files as soon as it returns.
+  EXPECT_FALSE(p.Alive()) << "--exit returned with the instance still running";
+  EXPECT_EQ(p.WaitExit(kWaitMs), 0u);
   ExpectEndedCleanly(p, true);
   double ms = 1000.0 * (end.QuadPart - start.QuadPart) / frequency.QuadPart;
-  printf("--exit to the end of the process, a key held: %.0f ms\n", ms);
+  printf("--exit started to its return, the instance ended, a key held: %.0f ms\n", ms);
   RecordProperty("exit_ms", static_cast<int>(ms));
 }
 
