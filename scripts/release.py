@@ -75,8 +75,11 @@ def windows_text(source):
 def source_date():
     stamp = os.environ.get("SOURCE_DATE_EPOCH")
     if not stamp:
-        stamp = subprocess.run(["git", "-C", str(ROOT), "log", "-1", "--format=%ct"], check=True,
-                               capture_output=True, text=True).stdout.strip()
+        found = subprocess.run(["git", "-C", str(ROOT), "log", "-1", "--format=%ct"], capture_output=True,
+                               text=True)
+        stamp = found.stdout.strip()
+        if found.returncode != 0 or not stamp:
+            sys.exit("release: no commit to date the zip's entries by; set SOURCE_DATE_EPOCH")
     # A zip's dates start in 1980 and count in two seconds.
     t = time.gmtime(max(int(stamp), 315532800))
     return (t.tm_year, t.tm_mon, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec - t.tm_sec % 2)
@@ -101,6 +104,10 @@ def package(build):
             info.external_attr = 0o100644 << 16
             z.writestr(info, data, compresslevel=9)
     os.replace(temporary, path)
+    # build/release/ holds one release: a zip an earlier version left would be taken for it.
+    for stale in OUT.glob("zorvelix-*-win32.zip"):
+        if stale != path:
+            stale.unlink()
     return path
 
 
