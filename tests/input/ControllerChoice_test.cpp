@@ -150,6 +150,38 @@ TEST_F(ControllerChoice, AFallbackMovesToTheChosenOneWhenItComes) {
   EXPECT_EQ(Looks(), looks + 1);
 }
 
+// A controller taken later, with a button already down (held since before it was
+// plugged in, or by someone leaning on the pad): nothing comes of it until that button
+// is pressed again, whether or not the controller before it held anything.
+TEST_F(ControllerChoice, WhatIsDownOnAControllerTakenLaterWaitsForItsNextPress) {
+  for (bool fromAFallback : {true, false}) {
+    SCOPED_TRACE(fromAFallback ? "the chosen one after a fallback that held nothing" : "the first one after none");
+    VjReset();
+    Renew();
+    int taken;
+    if (fromAFallback) {
+      AddTwo();
+      VjUnplug(pads[1]);
+      ASSERT_EQ(Open(1), 1);
+      ASSERT_EQ(OpenPad(), pads[0]);
+      VjReplug(pads[1], 0);
+      taken = pads[1];
+    } else {
+      pads[0] = pads[1] = -1;
+      ASSERT_EQ(Open(0), 0);
+      pads[0] = VjAddDevice();
+      VjSetJoystickId(pads[0], 0);
+      taken = pads[0];
+    }
+    VjSetButton(taken, 0, 1);
+    EXPECT_EQ(PassFor(1200), Calls{});
+    EXPECT_EQ(OpenPad(), taken);
+    VjSetButton(taken, 0, 0);
+    EXPECT_EQ(PassFor(300), Calls{});
+    EXPECT_EQ(Tap(taken), kTapA);
+  }
+}
+
 // The chosen controller goes away while it runs: back within the lost second, the
 // reconnect takes it again; never back, the reconnect takes the other one, and the
 // fallback's looks move back to the chosen one when it does come.
