@@ -4,7 +4,10 @@
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 export WINEPREFIX="${WINEPREFIX:-$root/build/wineprefix}"
-export WINEDEBUG="${WINEDEBUG:--all}"
+# Quiet, but the heap fills what is freed and checks it: a block used after it was
+# freed (a unit deleted while its dialog still runs) faults at once instead of going
+# on with what was left there.
+export WINEDEBUG="${WINEDEBUG:--all,warn+heap}"
 export WINEARCH=win32
 
 if [ ! -f "$WINEPREFIX/system.reg" ]; then

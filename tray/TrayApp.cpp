@@ -1,5 +1,6 @@
 #include "tray/TrayApp.h"
 
+#include "base/HCMenu.h"
 #include "base/TrackMenu.h"
 #include "tray/Instance.h"
 #include "tray/LogonRun.h"
@@ -141,11 +142,11 @@ void TrayApp::ShowUnitMenu() {
 void TrayApp::ShowOwnMenu() {
   if (ended) return;
   HWND before = GetForegroundWindow();
-  HMENU menu = BuildMenu();
-  int command = TrackMenuAtCursor(menu, kMenuFlags, window, nullptr);
+  HCMenu menu(BuildMenu());
+  int command = TrackMenuAtCursor(menu.Get(), kMenuFlags, window, nullptr);
   // The shell's notification-area menus close properly only with a message after them.
   PostMessageW(window, WM_NULL, 0, 0);
-  DestroyMenu(menu);
+  menu.Close();
   // The menu took the foreground; the window the user was in gets it back before the
   // command runs, so the key-ups of a pause or an end reach it.
   if (before && before != window && IsWindow(before)) SetForegroundWindow(before);
