@@ -53,6 +53,14 @@ instrumented() {  # lane, then the runtimes its product must refer to
 instrumented asan --each __asan_ --some __ubsan_handle_
 instrumented tsan --each __tsan_
 instrumented fuzz --each __asan_ --each __sanitizer_cov_ --some __ubsan_handle_
+# The engine lock in the sources only the Windows build compiles, checked as the clang
+# lanes check the rest.
+note "lock-check-windows"
+if scripts/lock-check-windows.sh; then
+  echo ok >"$results/lock-check-windows.result"
+else
+  missing "lock-check-windows"
+fi
 
 gtest_lane native build/native/zorvelix_tests
 gtest_lane native-asan-ubsan build/asan/zorvelix_tests
