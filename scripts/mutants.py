@@ -33,7 +33,7 @@ from concurrent.futures import ThreadPoolExecutor
 
 HOME = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 ROOT = HOME  # the tree whose sources are mutated (--source)
-PRODUCT_DIRS = ["base", "mapping", "input", "engine", "plugin", "ui", "wnd"]
+PRODUCT_DIRS = ["base", "mapping", "input", "engine", "plugin", "ui", "wnd", "tray"]
 EQUIVALENTS = os.path.join(HOME, "scripts", "mutants-equivalent.txt")
 WORK = os.path.join(HOME, "build", "mutants")
 NATIVE_ARGS = ["-DCMAKE_BUILD_TYPE=RelWithDebInfo"]
@@ -102,6 +102,13 @@ def cmake_list(name):
     return m.group(1).split() if m else []
 
 
+def cmake_target_sources(name):
+    """The sources a CMake target lists after its name and kind: add_library(zvtray STATIC a.cpp ...)."""
+    text = open(os.path.join(ROOT, "CMakeLists.txt"), encoding="utf-8").read()
+    m = re.search(r"add_(?:library|executable)\(\s*" + re.escape(name) + r"\s+([^)]*)\)", text)
+    return [w for w in m.group(1).split() if w.endswith(".cpp") and not w.startswith("$")] if m else []
+
+
 def product_files():
     files = []
     for d in PRODUCT_DIRS:
@@ -116,6 +123,9 @@ def lanes_of_files(files):
     """Which lane builds each file: 'native' (the core, also built for Windows),
     'wine' (Windows only), or None (built by neither)."""
     core, windows = set(cmake_list("ZV_CORE_SOURCES")), set(cmake_list("ZV_WINDOWS_SOURCES"))
+    # zorvelix-host: its texts are built on both lanes, its window and its main only for Windows.
+    core |= set(cmake_target_sources("zvtraytext"))
+    windows |= set(cmake_target_sources("zvtray")) | set(cmake_target_sources("zorvelix-host"))
     includes = {}
     for f in files:
         text = open(os.path.join(ROOT, f), encoding="utf-8", errors="replace").read()
@@ -425,7 +435,8 @@ class Worker:
                     shutil.copytree(main_prefix, prefix, symlinks=True)
 
     def build(self, lane):
-        targets = ["zorvelix_tests", "zorvelix_testhost"] if lane == "win32" else ["zorvelix_tests"]
+        # The end-to-end programs run zorvelix-host.exe as a process of its own.
+        targets = ["zorvelix_tests", "zorvelix_testhost", "zorvelix-host"] if lane == "win32" else ["zorvelix_tests"]
         r = run(["cmake", "--build", "build/" + lane, "-j", str(self.jobs), "--target"] + targets, self.tree)
         self.last_build = r.stdout[-3000:]
         return r.returncode == 0
