@@ -373,6 +373,7 @@ TEST_F(InputEditor, TheFocusSurvivesTheEnableRules) {
   const int K = IDC_ENTRY_KEY, L = IDC_ENTRY_MODE, P = IDC_ENTRY_PRESS, R = IDC_ENTRY_RELEASE,
             F = IDC_ENTRY_RAPID, I = IDC_ENTRY_INTERVAL;
   const int kUntick = 0x10000;  // the box unticked by the program, the focus elsewhere
+  const int kNoAction = 0x10001;  // no action chosen by the program, the focus elsewhere
   struct Case {
     const char* name;
     int mode;
@@ -394,6 +395,8 @@ TEST_F(InputEditor, TheFocusSurvivesTheEnableRules) {
       {"rapid-fire box unticked with space", 0, true, F, {VK_SPACE, -VK_SPACE}, {K, L, F}, F},
       // The interval field has the focus as it is disabled: the next control takes it.
       {"the focused interval field disabled", 0, true, I, {kUntick}, {K, L, F}, K},
+      // Every field goes at once: the fields after it in line go too, and the type list takes it.
+      {"the focused press field disabled with every other", 2, true, P, {kNoAction}, {}, IDC_ENTRY_TYPE},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -418,6 +421,8 @@ TEST_F(InputEditor, TheFocusSurvivesTheEnableRules) {
           HWND box = GetDlgItem(d, IDC_ENTRY_RAPID);
           SendMessageW(box, BM_SETCHECK, BST_UNCHECKED, 0);
           SendMessageW(d, WM_COMMAND, MAKEWPARAM(IDC_ENTRY_RAPID, BN_CLICKED), reinterpret_cast<LPARAM>(box));
+        } else if (c.keys[0] == kNoAction) {
+          Choose(d, IDC_ENTRY_TYPE, ACT_NONE);
         } else {
           for (int key : c.keys) SendKeys({key});
         }
