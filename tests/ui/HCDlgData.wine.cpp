@@ -267,6 +267,7 @@ TEST_F(InputEditor, TheKeyFieldCapturesTheKeyThatComesUpLast) {
       // A key held while another goes down and up, whose code is 32 below its own.
       {{VK_OEM_4, VK_OEM_PLUS, -VK_OEM_PLUS, -VK_OEM_4}, L"<'['>", VK_OEM_4},
       {{VK_F13, -VK_F13}, L"<F13>", VK_F13},  // in the fourth word of the keys down
+      {{VK_ATTN, -VK_ATTN}, L"<0xF6>", VK_ATTN},  // in the last word
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "code " << c.code);
