@@ -2,9 +2,11 @@
 #include <windows.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdarg>
 #include <cwchar>
 #include <cstring>
+#include <mutex>
 
 #include "standin/control.h"
 #include "state.h"
@@ -63,9 +65,21 @@ const KeyRow* FindKey(UINT vk) {
   return nullptr;
 }
 
+// MapVirtualKeyW waits while the layout is held.
+std::mutex layoutLock;
+std::condition_variable layoutLetGo;
+bool layoutHeld = false;
+int layoutWaiters = 0;
+
 }  // namespace
 
 UINT WINAPI MapVirtualKeyW(UINT code, UINT mapType) {
+  {
+    std::unique_lock<std::mutex> g(layoutLock);
+    ++layoutWaiters;
+    layoutLetGo.wait(g, [] { return !layoutHeld; });
+    --layoutWaiters;
+  }
   switch (mapType) {
     case MAPVK_VK_TO_VSC:
     case MAPVK_VK_TO_VSC_EX: {
@@ -90,6 +104,20 @@ UINT WINAPI MapVirtualKeyW(UINT code, UINT mapType) {
 
 void standin_internal::ResetKeyboard() {
   for (std::atomic<int>& scripted : scriptedScan) scripted = 0;
+  standin::HoldLayout(false);
+}
+
+void standin::HoldLayout(bool hold) {
+  {
+    std::lock_guard<std::mutex> g(layoutLock);
+    layoutHeld = hold;
+  }
+  layoutLetGo.notify_all();
+}
+
+int standin::HeldInLayout() {
+  std::lock_guard<std::mutex> g(layoutLock);
+  return layoutWaiters;
 }
 
 void standin::SetLayoutScanCode(UINT vk, int scan) {

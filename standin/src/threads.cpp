@@ -45,6 +45,7 @@ struct Kernel {
   bool failCreateThread = false;
   bool failCreateEvent = false;
   bool refuseHighResolution = false;
+  bool threadWaitsEndAtOnce = false;
   int liveThreads = 0;
   int threadsCreated = 0;
   int highResolutionTimers = 0;
@@ -142,7 +143,10 @@ DWORD WaitFor(Kernel& k, std::unique_lock<std::mutex>& g, DWORD count, const HAN
     }
   }
   const bool forever = milliseconds == INFINITE;
-  const Clock::time_point limit = Clock::now() + std::chrono::milliseconds(forever ? 0 : milliseconds);
+  bool threadsOnly = true;
+  for (DWORD i = 0; i < count; ++i) threadsOnly = threadsOnly && objects[i]->kind == KIND_THREAD;
+  const DWORD timeout = threadsOnly && k.threadWaitsEndAtOnce ? 0 : milliseconds;
+  const Clock::time_point limit = Clock::now() + std::chrono::milliseconds(forever ? 0 : timeout);
   for (;;) {
     Clock::time_point now = Clock::now();
     for (DWORD i = 0; i < count; ++i) Advance(*objects[i], now);
@@ -387,6 +391,7 @@ void standin_internal::ResetThreads() {
   k.failCreateThread = false;
   k.failCreateEvent = false;
   k.refuseHighResolution = false;
+  k.threadWaitsEndAtOnce = false;
   k.recording = false;
   k.waits.clear();
   k.timerSettings.clear();
@@ -416,6 +421,9 @@ void FailCreateEvent(bool fail) {
 }
 void RefuseHighResolutionTimers(bool refuse) {
   Locked([&](Kernel& k) { k.refuseHighResolution = refuse; });
+}
+void EndThreadWaitsAtOnce(bool atOnce) {
+  Locked([&](Kernel& k) { k.threadWaitsEndAtOnce = atOnce; });
 }
 int LiveThreadCount() {
   return Locked([](Kernel& k) { return k.liveThreads; });

@@ -157,6 +157,73 @@ TEST_P(PollTimerSchedule, WokenPassesKeepTheGridAndTheGap) {
   CloseHandle(change);
 }
 
+// The rest of a period after a pass that took part of it: to the nearest millisecond
+// where only plain waits are offered, neither cut to the one below nor rounded up.
+TEST_P(PollTimerSchedule, ThePeriodsRestIsRoundedToTheNearestMillisecond) {
+  struct Case {
+    long long pass;               // what the pass took of the 10 ms period
+    long long timer, plain;       // the wait asked for, in 100 ns units
+  };
+  const Case cases[] = {{kMs * 94 / 10, 6000, 10000}, {kMs * 96 / 10, 4000, 0}, {kMs * 5, 50000, 50000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "a pass of " << c.pass << " ticks");
+    HCPollTimer timer;
+    timer.Open();
+    EXPECT_EQ(timer.WaitNext(stop, 10), 1);
+    standin::AdvancePerformanceCounter(c.pass);
+    EXPECT_EQ(timer.WaitNext(stop, 10), 1);
+    EXPECT_EQ(Asked(), (std::vector<long long>{100000, GetParam() ? c.timer : c.plain}));
+  }
+}
+
+// A change that comes when the gap after the last woken pass ends just on the next
+// deadline: that deadline's timed pass reads it, and the one after is a period later.
+TEST_P(PollTimerSchedule, AChangeWhoseGapEndsOnTheDeadlineWaitsForTheTimedPass) {
+  HANDLE change = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  HCPollTimer timer;
+  timer.Open();  // the gap after the open ends at 1, the first deadline
+  timer.WakeOn(change);
+  SetEvent(change);
+  EXPECT_EQ(timer.WaitNext(stop, 1), 1);  // the deadline at 1
+  EXPECT_EQ(timer.WaitNext(stop, 1), 1);  // 2, not at once again
+  EXPECT_EQ(Asked(), (std::vector<long long>{10000, 10000, 10000}));
+  CloseHandle(change);
+}
+
+// A change that comes just on the deadline, after a woken pass: it is that deadline's
+// timed pass, with no wait of its own, and the next is a whole period later.
+TEST_P(PollTimerSchedule, AChangeJustOnTheDeadlineIsTheTimedPass) {
+  HANDLE change = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  HCPollTimer timer;
+  timer.Open();
+  timer.WakeOn(change);
+  SetEvent(change);
+  EXPECT_EQ(timer.WaitNext(stop, 10), 1);          // woken, let go at 1
+  standin::AdvancePerformanceCounter(9 * kMs);     // a pass that ends on the deadline at 10
+  SetEvent(change);
+  EXPECT_EQ(timer.WaitNext(stop, 10), 1);  // at once: the pass of 10
+  EXPECT_EQ(timer.WaitNext(stop, 10), 1);  // 20
+  long long least = GetParam() ? 1 : 0;
+  EXPECT_EQ(Asked(), (std::vector<long long>{100000, 10000, least, 100000}));
+  CloseHandle(change);
+}
+
+// A change that comes just as the gap after the last woken pass ends is let go at once.
+TEST_P(PollTimerSchedule, AChangeJustAsTheGapEndsIsLetGoAtOnce) {
+  HANDLE change = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  HCPollTimer timer;
+  timer.Open();
+  timer.WakeOn(change);
+  SetEvent(change);
+  EXPECT_EQ(timer.WaitNext(stop, 10), 1);       // woken, let go at 1
+  standin::AdvancePerformanceCounter(kMs);      // a pass that ends as the gap does, at 2
+  SetEvent(change);
+  EXPECT_EQ(timer.WaitNext(stop, 10), 1);  // at 2, with no wait for the gap
+  EXPECT_EQ(timer.WaitNext(stop, 10), 1);  // the deadline at 10
+  EXPECT_EQ(Asked(), (std::vector<long long>{100000, 10000, 80000, 80000}));
+  CloseHandle(change);
+}
+
 INSTANTIATE_TEST_SUITE_P(Timers, PollTimerSchedule, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                            return info.param ? "HighResolution" : "RaisedResolution";

@@ -556,6 +556,40 @@ TEST_F(UnitLifecycle, AReleaseAfterARestartWaitsForTheStuckThreadToo) {
   EXPECT_EQ(Keys(), (std::vector<Key>{kEnterDown, kEnterUp}));
 }
 
+// Stopped runs whose threads have not ended (kept here in their first layout query,
+// and given up on by Stop at once) are kept, five at most: with five kept, Start
+// starts nothing and says so. Once they have ended, Start works again.
+TEST_F(UnitLifecycle, FiveStuckRunsAreTheMostStartKeeps) {
+  struct HeldLayout {
+    HeldLayout() { standin::HoldLayout(true); }
+    ~HeldLayout() { Let(); }
+    void Let() { standin::HoldLayout(false); }
+  } held;
+  standin::EndThreadWaitsAtOnce(true);
+  AddPad();
+  HCZorvelUnit& u = Create();
+  for (int stuck = 0; stuck < 5; ++stuck) {
+    SCOPED_TRACE(testing::Message() << stuck << " runs stuck before");
+    ASSERT_EQ(u.Start(nullptr, 0), 1);
+    ASSERT_TRUE(WaitUntil([&] { return standin::HeldInLayout() == stuck + 1; }));
+    EXPECT_EQ(u.Stop(), 1);
+    EXPECT_EQ(standin::LiveThreadCount(), threads + stuck + 1) << "the stopped thread is still under way";
+  }
+  int made = standin::ThreadsCreated();
+  EXPECT_EQ(u.Start(nullptr, 0), 0);
+  EXPECT_EQ(u.thread.load(), nullptr);
+  EXPECT_EQ(standin::ThreadsCreated(), made);
+  EXPECT_EQ(standin::LiveThreadCount(), threads + 5);
+  EXPECT_EQ(u.Stop(), 1);
+  held.Let();
+  ASSERT_TRUE(WaitUntil([&] { return standin::LiveThreadCount() == threads; }));
+  standin::EndThreadWaitsAtOnce(false);
+  ASSERT_EQ(u.Start(nullptr, 0), 1);
+  EXPECT_EQ(standin::ThreadsCreated(), made + 1);
+  EXPECT_EQ(u.Stop(), 1);
+  EXPECT_EQ(standin::OpenKernelObjectCount(), objects + kUnitObjects);
+}
+
 // A Stop that gives up waiting while the pass still waits for the engine lock (held
 // here by another thread): the loop, once through, sends the release itself. The run
 // takes over the slot of one stopped in time before it, and not how that one ended.
@@ -868,7 +902,7 @@ TEST_F(UnitLifecycle, StopEndsTheWaitUnderWay) {
   HCZorvelInfo slow;
   slow.table.pollInterval = 100;
   WriteSettings(slow);
-  AddPad();
+  int device = AddPad();
   for (bool highResolution : {true, false}) {
     SCOPED_TRACE(highResolution ? "high-resolution timer" : "raised resolution");
     standin::RefuseHighResolutionTimers(!highResolution);
@@ -880,7 +914,9 @@ TEST_F(UnitLifecycle, StopEndsTheWaitUnderWay) {
       std::vector<standin::WaitRecord> waits = WaitsOf(polling);
       return !waits.empty() && !waits.back().ended;
     }));
+    int reads = Reads(device);
     EXPECT_EQ(u.Stop(), 1);
+    EXPECT_EQ(Reads(device), reads) << "a pass after the stop";
     std::vector<standin::WaitRecord> waits = WaitsOf(polling);
     ASSERT_FALSE(waits.empty());
     const standin::WaitRecord& last = waits.back();

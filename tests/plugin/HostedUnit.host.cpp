@@ -225,6 +225,8 @@ TEST_F(HostedUnit, NameInfoNumbersAndIcon) {
   BITMAP mask = {};
   GetObjectW(iconInfo.hbmMask, sizeof mask, &mask);
   EXPECT_EQ(mask.bmWidth, 32);
+  // The mask of an icon without colour bitmap holds both its masks, one over the other.
+  EXPECT_EQ(iconInfo.hbmColor ? mask.bmHeight : mask.bmHeight / 2, 32) << "a 32 by 32 icon";
   if (iconInfo.hbmColor) DeleteObject(iconInfo.hbmColor);
   DeleteObject(iconInfo.hbmMask);
   // Shared: a second request gives the same handle, and the host never destroys it.

@@ -72,6 +72,7 @@ TEST_F(ConfigDialog, ShowsTheWholeTableAndTakesOverDispatch) {
   std::vector<bool> ticked, boxEnabled;
   std::wstring devices, poll;
   int deviceSel = -1;
+  LRESULT pollLength = 0;
   bool swapped = false;
   DialogDriver driver;
   driver.Then([&](HWND d, const SeenDialog&) {
@@ -85,6 +86,7 @@ TEST_F(ConfigDialog, ShowsTheWholeTableAndTakesOverDispatch) {
     devices = ListTexts(GetDlgItem(d, IDC_DEVICE_LIST));
     deviceSel = static_cast<int>(SendDlgItemMessageW(d, IDC_DEVICE_LIST, CB_GETCURSEL, 0, 0));
     poll = ItemText(d, IDC_POLL_TIME);
+    pollLength = SendDlgItemMessageW(d, IDC_POLL_TIME, EM_GETLIMITTEXT, 0, 0);
     swapped = joystick.configDialog && static_cast<HCDlgConfig*>(joystick.configDialog)->hwnd == d &&
               joystick.dispatch == &HCJoystick::DispatchConfiguring;
     return Press(d, IDCANCEL);
@@ -113,6 +115,7 @@ TEST_F(ConfigDialog, ShowsTheWholeTableAndTakesOverDispatch) {
   EXPECT_EQ(devices, L"コントローラ0 (zvjoy virtual controller)|");  // the one virtual controller
   EXPECT_EQ(deviceSel, 0);
   EXPECT_EQ(poll, L"10");
+  EXPECT_EQ(pollLength, 3) << "the digits of 100, the longest polling time";
   EXPECT_TRUE(swapped);
   EXPECT_EQ(std::memcmp(&before, &info.table, sizeof before), 0) << "Cancel stores nothing";
 }
@@ -137,10 +140,19 @@ TEST_F(ConfigDialog, ALabelClickOpensItsEditorAndCancelKeepsTheEdit) {
   });
   driver.Then([&](HWND d, const SeenDialog&) {
     row3 = ItemText(d, IDC_ROW_ACTION + 3);
-    return Press(d, IDCANCEL);
+    // Once that editor has closed, the next click opens the next one.
+    HWND label = GetDlgItem(d, IDC_ROW_LABEL + 2);
+    PostMessageW(label, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    PostMessageW(label, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    return true;
   });
+  driver.Then([&](HWND d, const SeenDialog& seen) {
+    if (seen.title != L"入力(↑)") return false;
+    return Press(d, IDC_ENTRY_CANCEL);
+  });
+  driver.Then([&](HWND d, const SeenDialog&) { return Press(d, IDCANCEL); });
   EXPECT_EQ(Run(driver), IDCANCEL);
-  EXPECT_EQ(Titles(driver), (std::vector<std::wstring>{L"コンフィグ", L"入力(↓)", L"コンフィグ"}));
+  EXPECT_EQ(Titles(driver), (std::vector<std::wstring>{L"コンフィグ", L"入力(↓)", L"コンフィグ", L"入力(↑)", L"コンフィグ"}));
   EXPECT_EQ(row3, L"マウスホイール上");
   EXPECT_EQ(info.table.entries[3].type, ACT_WHEEL_UP);
   EXPECT_EQ(info.table.pollInterval, 16);
@@ -175,6 +187,30 @@ TEST_F(ConfigDialog, AReleaseAfterTheEditorsOkStoresNothing) {
   EXPECT_TRUE(driver.Done());
   EXPECT_EQ(driver.Unexpected(), 0);
   EXPECT_EQ(std::memcmp(&before.entries, &info.table.entries, sizeof before.entries), 0);
+}
+
+// The unit released while the dialog is open, and an OK that comes after: the dialog
+// ends as cancelled and stores nothing, as the table may be gone.
+TEST_F(ConfigDialog, AnOkAfterTheReleaseStoresNothing) {
+  HCOpenWindows unitWindows;
+  DialogDriver driver;
+  driver.Then([&](HWND d, const SeenDialog&) {
+    SetDlgItemTextW(d, IDC_POLL_TIME, L"50");
+    unitWindows.CloseAll();
+    SendMessageW(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(d, IDOK)));
+    return true;
+  });
+  MappingTable before = info.table;
+  INT_PTR result;
+  {
+    HCOpenWindows::Scope call(unitWindows, HCOpenWindows::DIALOGS, ui.owner);
+    HCDlgConfig dialog(&info, &joystick, &unitWindows);
+    result = dialog.DoModal(ui.dll, ui.owner);
+  }
+  EXPECT_EQ(result, IDCANCEL);
+  EXPECT_TRUE(driver.Done());
+  EXPECT_EQ(driver.Unexpected(), 0);
+  EXPECT_EQ(std::memcmp(&before, &info.table, sizeof before), 0);
 }
 
 // A release on the controller asks for that input's editor; presses and holds ask for

@@ -197,9 +197,13 @@ TEST_F(InputEditor, EachNumberFieldHasItsOtherBoundAndItsLength) {
   EXPECT_EQ(entry.rapidInterval, 0);
 }
 
-TEST_F(InputEditor, TypedValuesAreClampedAndAnEmptyFieldStoresZero) {
+TEST_F(InputEditor, TypedValuesAreClampedAnEmptyFieldStoresZeroAndAnUntickedBoxNoRapidFire) {
+  entry.rapidFire = 1;
+  bool ticked = false;
   DialogDriver driver;
   driver.Then([&](HWND d, const SeenDialog&) {
+    ticked = SendDlgItemMessageW(d, IDC_ENTRY_RAPID, BM_GETCHECK, 0, 0) == BST_CHECKED;
+    SendDlgItemMessageW(d, IDC_ENTRY_RAPID, BM_CLICK, 0, 0);  // unticked
     SetDlgItemTextW(d, IDC_ENTRY_MOVE, L"0");
     SetDlgItemTextW(d, IDC_ENTRY_X, L"");
     SetDlgItemTextW(d, IDC_ENTRY_Y, L"123456789012");
@@ -215,6 +219,8 @@ TEST_F(InputEditor, TypedValuesAreClampedAndAnEmptyFieldStoresZero) {
   EXPECT_EQ(entry.pressTime, 0);
   EXPECT_EQ(entry.releaseTime, 0);
   EXPECT_EQ(entry.rapidInterval, 50);
+  EXPECT_TRUE(ticked);
+  EXPECT_EQ(entry.rapidFire, 0);
 }
 
 TEST_F(InputEditor, CancelLeavesTheEntryExactlyAsItWas) {
@@ -260,6 +266,8 @@ TEST_F(InputEditor, TheKeyFieldCapturesTheKeyThatComesUpLast) {
       {{VK_CAPITAL, -VK_CAPITAL}, L"<0x14>", VK_CAPITAL},
       // A key held while another goes down and up, whose code is 32 below its own.
       {{VK_OEM_4, VK_OEM_PLUS, -VK_OEM_PLUS, -VK_OEM_4}, L"<'['>", VK_OEM_4},
+      {{VK_F13, -VK_F13}, L"<F13>", VK_F13},  // in the fourth word of the keys down
+      {{VK_ATTN, -VK_ATTN}, L"<0xF6>", VK_ATTN},  // in the last word
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "code " << c.code);
@@ -313,6 +321,10 @@ TEST_F(InputEditor, TheKeyFieldTakesOnlyKeysPressedWhileItHasTheFocus) {
       // activation comes up, so the list stands for any window the key went down in.)
       {"a key held from before the field had the focus", IDC_ENTRY_TYPE, {{'B'}, {kFocusKey}, {'B'}, {-'B'}}, VK_LEFT},
       {"Print Screen, whose press never arrives", IDC_ENTRY_KEY, {{-VK_SNAPSHOT}}, VK_SNAPSHOT},
+      // A key taken is no longer down: a later release of it alone is not taken.
+      {"A taken, then B, then a release of A alone", IDC_ENTRY_KEY, {{'A', -'A'}, {'B', -'B'}, {-'A'}}, 'B'},
+      // The focus gone and back: nothing counts as pressed here.
+      {"away and back, then a release of Space alone", IDC_ENTRY_KEY, {{kAway}, {kBack}, {-VK_SPACE}}, VK_LEFT},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -362,6 +374,7 @@ TEST_F(InputEditor, TheFocusSurvivesTheEnableRules) {
   const int K = IDC_ENTRY_KEY, L = IDC_ENTRY_MODE, P = IDC_ENTRY_PRESS, R = IDC_ENTRY_RELEASE,
             F = IDC_ENTRY_RAPID, I = IDC_ENTRY_INTERVAL;
   const int kUntick = 0x10000;  // the box unticked by the program, the focus elsewhere
+  const int kNoAction = 0x10001;  // no action chosen by the program, the focus elsewhere
   struct Case {
     const char* name;
     int mode;
@@ -383,6 +396,8 @@ TEST_F(InputEditor, TheFocusSurvivesTheEnableRules) {
       {"rapid-fire box unticked with space", 0, true, F, {VK_SPACE, -VK_SPACE}, {K, L, F}, F},
       // The interval field has the focus as it is disabled: the next control takes it.
       {"the focused interval field disabled", 0, true, I, {kUntick}, {K, L, F}, K},
+      // Every field goes at once: the fields after it in line go too, and the type list takes it.
+      {"the focused press field disabled with every other", 2, true, P, {kNoAction}, {}, IDC_ENTRY_TYPE},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -407,6 +422,8 @@ TEST_F(InputEditor, TheFocusSurvivesTheEnableRules) {
           HWND box = GetDlgItem(d, IDC_ENTRY_RAPID);
           SendMessageW(box, BM_SETCHECK, BST_UNCHECKED, 0);
           SendMessageW(d, WM_COMMAND, MAKEWPARAM(IDC_ENTRY_RAPID, BN_CLICKED), reinterpret_cast<LPARAM>(box));
+        } else if (c.keys[0] == kNoAction) {
+          Choose(d, IDC_ENTRY_TYPE, ACT_NONE);
         } else {
           for (int key : c.keys) SendKeys({key});
         }

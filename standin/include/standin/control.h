@@ -89,6 +89,10 @@ std::vector<PostedMessage> TakePostedMessages();  // oldest first, since the las
 // MAPVK_VK_TO_VSC_EX) is `scan`, 0 as for a key the layout has no code for; -1 gives
 // the US layout's answer back, as Reset() does for every key.
 void SetLayoutScanCode(UINT vk, int scan);
+// While held, MapVirtualKeyW does not return: a thread kept in its first call, which
+// sets up the thread's layout.
+void HoldLayout(bool hold);
+int HeldInLayout();  // the threads MapVirtualKeyW keeps now
 
 // ---- Clock: timeGetTime() returns what the test set.
 void SetTime(DWORD milliseconds);
@@ -99,6 +103,9 @@ void FailCreateThread(bool fail);
 void FailCreateEvent(bool fail);  // CreateEventW gives null
 // CreateWaitableTimerExW refuses CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, as systems before it do.
 void RefuseHighResolutionTimers(bool refuse);
+// A wait with a timeout on threads alone ends at once if they have not ended, as if the
+// timeout had run out: a thread given up on without the time going by.
+void EndThreadWaitsAtOnce(bool atOnce);
 int LiveThreadCount();    // created and not yet returned from their entry
 int ThreadsCreated();     // since the process began
 int HighResolutionTimersCreated();
