@@ -177,8 +177,8 @@ TEST_F(OpenWindows, NestedCallsCatchTheirOwnAndAMenuCatchesNoDialog) {
 // place.
 struct LimitCase {
   const char* name;
-  bool neighbourCall;      // another object has a call open on this thread
-  bool outerDialogGone;    // an outer call's own dialog was destroyed before this call
+  bool neighbourCall;    // another object has a call open on this thread
+  bool outerDialogGone;  // an outer call's own dialog was destroyed before this call
 };
 
 void PrintTo(const LimitCase& c, std::ostream* out) { *out << c.name; }

@@ -102,6 +102,20 @@ TEST_F(Subclassing, AWindowBoundBeforeItsCreationAnswersWMCreateItself) {
   UnhookWindowsHookEx(hook);
 }
 
+TEST_F(Subclassing, SetPosPlacesTheBoundWindow) {
+  HWND w = MakeRecorderWindow();
+  Probe probe;
+  ASSERT_EQ(probe.Attach(w), 1);
+  EXPECT_TRUE(probe.SetPos(nullptr, 5, 6, 30, 20, SWP_NOZORDER | SWP_NOACTIVATE));
+  RECT placed = {};
+  GetWindowRect(w, &placed);
+  EXPECT_EQ(placed.left, 5);
+  EXPECT_EQ(placed.top, 6);
+  EXPECT_EQ(placed.right - placed.left, 30);
+  EXPECT_EQ(placed.bottom - placed.top, 20);
+  DestroyWindow(w);
+}
+
 TEST_F(Subclassing, AttachNullGivesZero) {
   Probe probe;
   EXPECT_EQ(probe.Attach(nullptr), 0);
