@@ -58,7 +58,14 @@ LRESULT CALLBACK NoteDialogFont(int code, WPARAM wParam, LPARAM lParam) {
 TEST(ModalDialog, ADialogThatCannotBeBoundEndsAtOnce) {
   // No object to bind: without ending itself the dialog would stay open for ever.
   ModalGuard guard(3000);
-  // The dialog manager still frees what it made for the dialog.
+  EXPECT_EQ(DialogBoxParamW(TestInstance(), MAKEINTRESOURCEW(IDD_TEST_DIALOG), nullptr, &HCDialog::InitDlgProc, 0),
+            -1);
+}
+
+// Its later messages are left to the dialog manager, which frees what it made for it.
+// (A test of its own: under the hook a fault in the dialog's procedure goes unseen.)
+TEST(ModalDialog, ADialogThatCannotBeBoundIsFreedByTheDialogManager) {
+  ModalGuard guard(3000);
   dialogFont() = nullptr;
   HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, &NoteDialogFont, nullptr, GetCurrentThreadId());
   ASSERT_NE(hook, nullptr);
