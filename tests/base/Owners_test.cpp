@@ -65,4 +65,20 @@ TEST(Owners, AComPointerReleasesOnceWhereverTheReferenceWent) {
   EXPECT_EQ(a.releases, 1) << "handed over, not released";
 }
 
+// A creating call stores its new reference through Out(): the one held before goes
+// first, and the new one is released in its turn.
+TEST(Owners, AComPointerGivenToACreatingCallReleasesWhatItHeld) {
+  Counted a, b;
+  {
+    HCComPtr<Counted> p(&a);
+    Counted** out = p.Out();
+    EXPECT_EQ(a.releases, 1);
+    ASSERT_EQ(*out, nullptr);
+    *out = &b;
+    EXPECT_EQ(p.Get(), &b);
+  }
+  EXPECT_EQ(a.releases, 1);
+  EXPECT_EQ(b.releases, 1);
+}
+
 }  // namespace

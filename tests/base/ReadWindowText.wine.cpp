@@ -14,15 +14,18 @@ HWND MakeWindow(const WCHAR* text) {
 }
 
 TEST(ReadWindowTextOnWindows, ReadsARealWindowsText) {
-  HWND w = MakeWindow(L"入力(←) 100");
-  ASSERT_NE(w, nullptr);
-  HCStringTemp s;
-  ASSERT_EQ(ReadWindowText(s, w), 1);
-  EXPECT_EQ(std::wstring(s.Get()), L"入力(←) 100");
-  HCStringPath fixed;  // any HIString will do
-  ASSERT_EQ(ReadWindowText(fixed, w), 1);
-  EXPECT_EQ(std::wstring(fixed.Get()), L"入力(←) 100");
-  DestroyWindow(w);
+  for (const WCHAR* text : {L"入力(←) 100", L"7"}) {
+    HWND w = MakeWindow(text);
+    ASSERT_NE(w, nullptr);
+    HCStringTemp s;
+    ASSERT_EQ(ReadWindowText(s, w), 1);
+    ASSERT_NE(s.Get(), nullptr);
+    EXPECT_EQ(std::wstring(s.Get()), text);
+    HCStringPath fixed;  // any HIString will do
+    ASSERT_EQ(ReadWindowText(fixed, w), 1);
+    EXPECT_EQ(std::wstring(fixed.Get()), text);
+    DestroyWindow(w);
+  }
 }
 
 TEST(ReadWindowTextOnWindows, EmptyTitleGivesAnEmptyString) {
@@ -68,6 +71,35 @@ TEST(ReadWindowTextOnWindows, AWindowThatHandsNoTextGivesAnEmptyStringNotWhatThe
   ASSERT_EQ(ReadWindowText(fixed, w), 1);
   EXPECT_EQ(std::wstring(fixed.Get()), L"");
   DestroyWindow(old);
+  DestroyWindow(w);
+}
+
+// Answers a shorter length than the text it then hands, as a window whose text grows
+// between the two messages does; it copies as much as the buffer it is told holds.
+LRESULT CALLBACK GrowingTextProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  const WCHAR* text = L"abcdef";
+  if (m == WM_GETTEXTLENGTH) return 2;
+  if (m == WM_GETTEXT) {
+    if (wp == 0) return 0;
+    WPARAM n = 0;
+    for (; n + 1 < wp && text[n]; ++n) reinterpret_cast<WCHAR*>(lp)[n] = text[n];
+    reinterpret_cast<WCHAR*>(lp)[n] = 0;
+    return static_cast<LRESULT>(n);
+  }
+  return DefWindowProcW(w, m, wp, lp);
+}
+
+TEST(ReadWindowTextOnWindows, ATextThatGrewIsCutAtTheLengthFirstAnswered) {
+  WNDCLASSW wc = {};
+  wc.lpfnWndProc = GrowingTextProc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"ZvGrowingText";
+  RegisterClassW(&wc);
+  HWND w = CreateWindowExW(0, L"ZvGrowingText", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance, nullptr);
+  ASSERT_NE(w, nullptr);
+  HCStringTemp s;
+  ASSERT_EQ(ReadWindowText(s, w), 1);
+  EXPECT_EQ(std::wstring(s.Get()), L"ab");
   DestroyWindow(w);
 }
 

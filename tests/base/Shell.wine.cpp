@@ -59,6 +59,7 @@ TEST(MenuPopup, ShowOfAPositionBeyondTheLastSubmenuLoadsNothing) {
   HWND owner = MakeTopWindow();
   HCMenuPopup popup;
   EXPECT_EQ(popup.Show(Instance(), MAKEINTRESOURCEW(IDM_TEST_MENU), 1, TPM_RETURNCMD, owner, nullptr), 0);
+  EXPECT_EQ(popup.Load(Instance(), MAKEINTRESOURCEW(IDM_TEST_MENU), 1), 0);
   EXPECT_EQ(popup.menu.Get(), nullptr);
   EXPECT_EQ(popup.subMenu, nullptr);
   DestroyWindow(owner);

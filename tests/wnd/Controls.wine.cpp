@@ -60,6 +60,8 @@ TEST(EditNumber, SetValueMakesTheFieldDigitsOnlyAndLimitsItsLength) {
               EXPECT_EQ(SendMessageW(w, EM_GETLIMITTEXT, 0, 0), unlimited);  // 0 leaves it
               dialog.number.SetValue(12, 0, 100, 3);
               EXPECT_EQ(SendMessageW(w, EM_GETLIMITTEXT, 0, 0), 3);
+              dialog.number.SetValue(5, 0, 9, 1);  // a field of one digit
+              EXPECT_EQ(SendMessageW(w, EM_GETLIMITTEXT, 0, 0), 1);
               // Typed characters other than digits are refused by the control now.
               SendMessageW(w, WM_CHAR, 'a', 0);
               EXPECT_EQ(TextOf(w).find(L'a'), std::wstring::npos);

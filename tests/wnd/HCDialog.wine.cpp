@@ -41,11 +41,56 @@ TEST(ModalDialog, MissingTemplateGivesThePlatformsAnswerAndTheObjectRunsLater) {
   EXPECT_EQ(dialog.Run(), 7);
 }
 
+// The font the dialog manager hands a dialog of this thread, as a hook sees it sent.
+HGDIOBJ& dialogFont() {
+  static HGDIOBJ font = nullptr;
+  return font;
+}
+LRESULT CALLBACK NoteDialogFont(int code, WPARAM wParam, LPARAM lParam) {
+  const CWPSTRUCT* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
+  WCHAR name[8] = {};
+  if (code == HC_ACTION && sent->message == WM_SETFONT && GetClassNameW(sent->hwnd, name, 8) &&
+      lstrcmpW(name, L"#32770") == 0)
+    dialogFont() = reinterpret_cast<HGDIOBJ>(sent->wParam);
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
 TEST(ModalDialog, ADialogThatCannotBeBoundEndsAtOnce) {
   // No object to bind: without ending itself the dialog would stay open for ever.
   ModalGuard guard(3000);
   EXPECT_EQ(DialogBoxParamW(TestInstance(), MAKEINTRESOURCEW(IDD_TEST_DIALOG), nullptr, &HCDialog::InitDlgProc, 0),
             -1);
+}
+
+// Its later messages are left to the dialog manager, which frees what it made for it.
+// (A test of its own: under the hook a fault in the dialog's procedure goes unseen.)
+TEST(ModalDialog, ADialogThatCannotBeBoundIsFreedByTheDialogManager) {
+  ModalGuard guard(3000);
+  dialogFont() = nullptr;
+  HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, &NoteDialogFont, nullptr, GetCurrentThreadId());
+  ASSERT_NE(hook, nullptr);
+  EXPECT_EQ(DialogBoxParamW(TestInstance(), MAKEINTRESOURCEW(IDD_TEST_DIALOG), nullptr, &HCDialog::InitDlgProc, 0),
+            -1);
+  UnhookWindowsHookEx(hook);
+  ASSERT_NE(dialogFont(), nullptr);
+  EXPECT_EQ(GetObjectType(dialogFont()), 0u);
+}
+
+// A dialog that keeps the framework's hooks ends on OK and on Cancel.
+class PlainDialog : public HCDialog {
+ public:
+  int TemplateId() override { return IDD_TEST_DIALOG; }
+  void OnInitDialog() override { PostMessageW(hwnd, WM_COMMAND, MAKEWPARAM(command, BN_CLICKED), 0); }
+  UINT command = IDOK;
+};
+
+TEST(ModalDialog, TheFrameworksHooksLetOkAndCancelEndTheDialog) {
+  ModalGuard guard(3000);
+  for (UINT command : {IDOK, IDCANCEL}) {
+    PlainDialog dialog;
+    dialog.command = command;
+    EXPECT_EQ(dialog.DoModal(TestInstance(), nullptr), static_cast<INT_PTR>(command));
+  }
 }
 
 TEST(ModalDialog, BoundWhileRunningAndUnboundAfterwardsSoItRunsAgain) {
@@ -228,10 +273,41 @@ TEST(ModalDialog, TheDialogManagerFreesTheDialogsFont) {
 
 TEST(ModalDialog, DestroyingTheObjectWhileItRunsCancels) {
   TestDialog dialog;
-  dialog.steps = {[&] { dialog.Destroy(); }};
+  HGDIOBJ font = nullptr;
+  dialog.steps = {[&] {
+    font = reinterpret_cast<HGDIOBJ>(SendMessageW(dialog.hwnd, WM_GETFONT, 0, 0));
+    dialog.Destroy();
+  }};
   EXPECT_EQ(dialog.Run(), IDCANCEL);
   EXPECT_EQ(dialog.kind, WK_UNBOUND);
   EXPECT_EQ(dialog.destroys, 0);  // unbound before the window went
+  // The messages after it, the last among them, were left to the dialog manager.
+  ASSERT_NE(font, nullptr);
+  EXPECT_EQ(GetObjectType(font), 0u);
+}
+
+// A handler that throws: the message counts as not processed, so the dialog manager
+// answers it.
+class ThrowingDialog : public TestDialog {
+ public:
+  LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_GETFONT && throwing) throw 42;
+    return TestDialog::WindowProc(window, message, wParam, lParam);
+  }
+  bool throwing = false;
+};
+
+TEST(ModalDialog, AHandlerThatThrowsLeavesTheMessageToTheDialogManager) {
+  ThrowingDialog dialog;
+  dialog.steps = {[&] {
+    LRESULT font = SendMessageW(dialog.hwnd, WM_GETFONT, 0, 0);
+    EXPECT_NE(font, 0);
+    dialog.throwing = true;
+    EXPECT_EQ(SendMessageW(dialog.hwnd, WM_GETFONT, 0, 0), font);
+    dialog.throwing = false;
+    dialog.End(IDOK);
+  }};
+  EXPECT_EQ(dialog.Run(), IDOK);
 }
 
 }  // namespace

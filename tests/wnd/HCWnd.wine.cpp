@@ -69,6 +69,53 @@ TEST_F(Subclassing, PaintOfASubclassedWindowIsItsOwn) {
   DestroyWindow(w);
 }
 
+// Binds `binding` to the next window made on this thread, before its first message.
+Probe* binding = nullptr;
+LRESULT CALLBACK BindOnCreate(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HCBT_CREATEWND && binding) {
+    binding->Attach(reinterpret_cast<HWND>(wParam));
+    binding = nullptr;
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// A window bound before WM_CREATE: the object hears of it, and the window's own
+// procedure answers it, so one that refuses to be made is not made.
+TEST_F(Subclassing, AWindowBoundBeforeItsCreationAnswersWMCreateItself) {
+  HHOOK hook = SetWindowsHookExW(WH_CBT, &BindOnCreate, nullptr, GetCurrentThreadId());
+  ASSERT_NE(hook, nullptr);
+  for (bool refuse : {false, true}) {
+    SCOPED_TRACE(refuse ? "refused" : "made");
+    ownLog() = OwnProcLog();
+    ownLog().refuseCreate = refuse;
+    Probe probe;
+    binding = &probe;
+    HWND w = MakeRecorderWindow();
+    binding = nullptr;
+    EXPECT_EQ(probe.attaches, 1);
+    EXPECT_EQ(probe.creates, 1);
+    EXPECT_EQ(ownLog().creates, 1);
+    EXPECT_EQ(w != nullptr, !refuse);
+    EXPECT_EQ(probe.hwnd, w);
+    if (w) DestroyWindow(w);
+  }
+  UnhookWindowsHookEx(hook);
+}
+
+TEST_F(Subclassing, SetPosPlacesTheBoundWindow) {
+  HWND w = MakeRecorderWindow();
+  Probe probe;
+  ASSERT_EQ(probe.Attach(w), 1);
+  EXPECT_TRUE(probe.SetPos(nullptr, 5, 6, 30, 20, SWP_NOZORDER | SWP_NOACTIVATE));
+  RECT placed = {};
+  GetWindowRect(w, &placed);
+  EXPECT_EQ(placed.left, 5);
+  EXPECT_EQ(placed.top, 6);
+  EXPECT_EQ(placed.right - placed.left, 30);
+  EXPECT_EQ(placed.bottom - placed.top, 20);
+  DestroyWindow(w);
+}
+
 TEST_F(Subclassing, AttachNullGivesZero) {
   Probe probe;
   EXPECT_EQ(probe.Attach(nullptr), 0);
@@ -111,14 +158,18 @@ TEST_F(Subclassing, AWindowBoundToAnotherObjectIsRefused) {
 }
 
 TEST_F(Subclassing, AWindowThatCannotBeSubclassedLeavesNothingBehind) {
-  // The desktop belongs to another process: its procedure cannot be replaced.
-  HWND desktop = GetDesktopWindow();
-  Probe probe;
-  EXPECT_EQ(probe.Attach(desktop), 0);
-  EXPECT_EQ(probe.hwnd, nullptr);
-  EXPECT_EQ(probe.kind, WK_UNBOUND);
-  EXPECT_EQ(GetPropW(desktop, HCWnd::PropName()), nullptr);
-  EXPECT_EQ(probe.attaches, 0);
+  // The desktop belongs to another process: its procedure cannot be replaced. A window
+  // already destroyed takes no property at all.
+  HWND gone = MakeRecorderWindow();
+  DestroyWindow(gone);
+  for (HWND w : {GetDesktopWindow(), gone}) {
+    Probe probe;
+    EXPECT_EQ(probe.Attach(w), 0);
+    EXPECT_EQ(probe.hwnd, nullptr);
+    EXPECT_EQ(probe.kind, WK_UNBOUND);
+    EXPECT_EQ(GetPropW(w, HCWnd::PropName()), nullptr);
+    EXPECT_EQ(probe.attaches, 0);
+  }
 }
 
 TEST_F(Subclassing, NcDestroyRestoresTheProcedureAndUnbinds) {
@@ -134,7 +185,9 @@ TEST_F(Subclassing, NcDestroyRestoresTheProcedureAndUnbinds) {
   EXPECT_EQ(probe.hwnd, nullptr);
   EXPECT_EQ(probe.prevProc, nullptr);
   EXPECT_EQ(probe.kind, WK_UNBOUND);
-  // The window's own procedure still sees its last message, to free what it holds.
+  // The window's own procedure still sees WM_DESTROY and its last message, to free
+  // what it holds.
+  EXPECT_EQ(ownLog().destroys, 1);
   EXPECT_EQ(ownLog().ncdestroys, 1);
 
   // Unbound, the object binds again.

@@ -150,7 +150,10 @@ const LRESULT kOwnAnswer = 0x1234;
 struct OwnProcLog {
   int unhandled = 0;
   int paints = 0;
+  int creates = 0;
+  int destroys = 0;
   int ncdestroys = 0;
+  bool refuseCreate = false;  // WM_CREATE answered -1: the window is not made
 };
 inline OwnProcLog& ownLog() {
   static OwnProcLog log;
@@ -168,6 +171,13 @@ inline LRESULT CALLBACK RecorderProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
       EndPaint(w, &ps);
       return 0;
     }
+    case WM_CREATE:
+      ++ownLog().creates;
+      if (ownLog().refuseCreate) return -1;
+      break;
+    case WM_DESTROY:
+      ++ownLog().destroys;
+      break;
     case WM_NCDESTROY:
       ++ownLog().ncdestroys;
       break;
@@ -200,11 +210,12 @@ class Probe : public HCWnd {
     procAfter = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(bound, GWLP_WNDPROC));
     propAfter = GetPropW(bound, PropName());
   }
+  void OnCreate() override { ++creates; }
   void OnDestroy() override { ++destroys; }
   void OnPaint(HDC) override { ++paints; }
 
   HWND bound = nullptr;
-  int attaches = 0, detaches = 0, detacheds = 0, destroys = 0, paints = 0;
+  int attaches = 0, detaches = 0, detacheds = 0, creates = 0, destroys = 0, paints = 0;
   WNDPROC procAfter = nullptr;
   HANDLE propAfter = nullptr;
 };
