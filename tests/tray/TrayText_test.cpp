@@ -34,9 +34,11 @@ TEST(TrayText, LogonCommandQuotesEveryPath) {
 }
 
 TEST(TrayText, InstanceNameIsAFixedWidthHashOfThePath) {
-  // FNV-1a 64 of no bytes, and of "C:\ZORVELIX\ZORVELIX.DLL" in UTF-16LE.
+  // FNV-1a 64 of no bytes, and of these paths in UTF-16LE: the folder of the second
+  // has characters whose high bytes are not 0, which every build must hash alike.
   EXPECT_EQ(InstanceName(L""), L"zorvelix-host-cbf29ce484222325");
   EXPECT_EQ(InstanceName(L"C:\\ZORVELIX\\ZORVELIX.DLL"), L"zorvelix-host-35ba5b397463a9be");
+  EXPECT_EQ(InstanceName(L"C:\\ゾルベル\\ZORVELIX.DLL"), L"zorvelix-host-5b8b86e44d672fe8");
   EXPECT_EQ(InstanceMutexName(L"C:\\ZORVELIX\\ZORVELIX.DLL"), L"Local\\zorvelix-host-35ba5b397463a9be");
 
   const std::wstring paths[] = {L"C:\\ZORVELIX\\ZORVELIX.DLL", L"C:\\ZORVELIX\\ZORVELIY.DLL",
