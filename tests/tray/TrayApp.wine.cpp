@@ -331,4 +331,98 @@ TEST(TrayAppCalls, StopsAndSavesBeforeTheUnitIsReleased) {
   DropQueuedMessages();
 }
 
+// The recording plug-in's own functions, for the tests below.
+struct Recorder {
+  typedef const char*(__cdecl* TakeFn)();
+  typedef void(__cdecl* SetMenuActionFn)(void(__cdecl*)(HWND));
+  Recorder() : path(Beside(L"zvrecording.dll")), module(LoadLibraryW(path.c_str())) {
+    take = reinterpret_cast<TakeFn>(reinterpret_cast<void*>(GetProcAddress(module, "TakeRecordedCalls")));
+    setMenuAction =
+        reinterpret_cast<SetMenuActionFn>(reinterpret_cast<void*>(GetProcAddress(module, "SetMenuAction")));
+    if (take) take();
+  }
+  ~Recorder() {
+    if (setMenuAction) setMenuAction(nullptr);
+    FreeLibrary(module);
+    DropQueuedMessages();
+  }
+  std::wstring path;
+  HMODULE module;
+  TakeFn take = nullptr;
+  SetMenuActionFn setMenuAction = nullptr;
+};
+
+// What happened inside the unit's menu, seen from there.
+struct InsideMenu {
+  TrayApp* app = nullptr;
+  bool pauseGrayed = false;
+  bool windowKeptWhileOpen = false;
+  LRESULT queryAnswer = 0;
+} inside;
+
+// The user clicks the icon again while the unit's menu is open, then the program is
+// asked to end, and the icon is clicked and the session's end asked about once more.
+void __cdecl ClickThenEnd(HWND owner) {
+  SendMessageW(owner, TrayApp::kIconMessage, 1, WM_LBUTTONUP);
+  HMENU menu = inside.app->BuildMenu();
+  inside.pauseGrayed = (GetMenuState(menu, 0, MF_BYPOSITION) & MF_GRAYED) != 0;
+  DestroyMenu(menu);
+  SendMessageW(owner, WM_CLOSE, 0, 0);
+  inside.windowKeptWhileOpen = IsWindow(owner) != FALSE;
+  SendMessageW(owner, TrayApp::kIconMessage, 1, WM_LBUTTONUP);
+  inside.queryAnswer = SendMessageW(owner, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF);
+}
+
+// An end asked for under the unit's menu releases the unit at once, touches it no more,
+// and leaves the window, which the menu is on, until the menu has returned.
+TEST(TrayAppCalls, EndWhileTheUnitsMenuIsOpenWaitsForTheMenu) {
+  notified.clear();
+  shellKnowsTheIcon = FALSE;
+  ImportHook notify("shell32.dll", "Shell_NotifyIconW", reinterpret_cast<void*>(&RecordNotify));
+  Recorder recorder;
+  ASSERT_NE(recorder.take, nullptr);
+  ASSERT_NE(recorder.setMenuAction, nullptr);
+  PluginHost host;
+  ASSERT_EQ(host.Open(recorder.path), FAULT_NONE);
+  TrayApp app(host, L"zorvelix-host-calls", L"");
+  ASSERT_TRUE(app.Create(GetModuleHandleW(nullptr)));
+  HWND window = app.Window();
+  recorder.take();
+  inside = InsideMenu();
+  inside.app = &app;
+  recorder.setMenuAction(&ClickThenEnd);
+  SendMessageW(window, TrayApp::kIconMessage, 1, WM_LBUTTONUP);
+  EXPECT_STREQ(recorder.take(), "ShowMenu ShowMenu Stop Save Release");
+  EXPECT_TRUE(inside.pauseGrayed) << "the inner click ended the menu's state";
+  EXPECT_TRUE(inside.windowKeptWhileOpen);
+  EXPECT_EQ(inside.queryAnswer, TRUE);
+  EXPECT_TRUE(app.Ended());
+  EXPECT_FALSE(IsWindow(window)) << "the window outlived the menu";
+}
+
+HHOOK refusingHook = nullptr;
+LRESULT CALLBACK RefuseWindows(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HCBT_CREATEWND) return 1;
+  return CallNextHookEx(refusingHook, code, wParam, lParam);
+}
+
+// No window, no program: the unit is not started for a window that is not there.
+TEST(TrayAppCalls, NoWindowIsReportedAndNothingStarts) {
+  ImportHook notify("shell32.dll", "Shell_NotifyIconW", reinterpret_cast<void*>(&RecordNotify));
+  notified.clear();
+  Recorder recorder;
+  ASSERT_NE(recorder.take, nullptr);
+  PluginHost host;
+  ASSERT_EQ(host.Open(recorder.path), FAULT_NONE);
+  TrayApp app(host, L"zorvelix-host-calls", L"");
+  refusingHook = SetWindowsHookExW(WH_CBT, RefuseWindows, nullptr, GetCurrentThreadId());
+  ASSERT_NE(refusingHook, nullptr);
+  bool created = app.Create(GetModuleHandleW(nullptr));
+  UnhookWindowsHookEx(refusingHook);
+  EXPECT_FALSE(created);
+  EXPECT_EQ(app.Window(), nullptr);
+  EXPECT_STREQ(recorder.take(), "");
+  EXPECT_TRUE(notified.empty());
+}
+
 }  // namespace
