@@ -18,11 +18,13 @@ TEST(TrayText, TooltipNamesTheUnitItsVersionAndItsState) {
 }
 
 TEST(TrayText, TooltipIsCutToWhatTheNotificationAreaHolds) {
+  // The shell's tooltip field holds 128 characters with its terminator.
+  const size_t kShown = 127;
   std::wstring name(200, L'x');
   std::wstring tip = TooltipText(name, kVersion, true);
-  EXPECT_EQ(tip.size(), kTooltipLimit);
-  EXPECT_EQ(tip, name.substr(0, kTooltipLimit));
-  std::wstring fits(kTooltipLimit - 13, L'y');  // " 1.0.1a 動作中" is 13 characters
+  EXPECT_EQ(tip.size(), kShown);
+  EXPECT_EQ(tip, name.substr(0, kShown));
+  std::wstring fits(kShown - 13, L'y');  // " 1.0.1a 動作中" is 13 characters
   EXPECT_EQ(TooltipText(fits, kVersion, true), fits + L" 1.0.1a 動作中");
 }
 
