@@ -29,10 +29,12 @@ struct NotifyCall {
 
 std::vector<NotifyCall> notified;
 BOOL shellKnowsTheIcon = FALSE;  // NIM_ADD is refused for an icon the shell still has
+BOOL shellRefusesChanges = FALSE;  // NIM_MODIFY fails
 
 BOOL WINAPI RecordNotify(DWORD message, PNOTIFYICONDATAW data) {
   notified.push_back({message, data->uFlags, data->hWnd, data->uID, data->uCallbackMessage, data->hIcon,
                       (data->uFlags & NIF_TIP) ? data->szTip : L""});
+  if (message == NIM_MODIFY && shellRefusesChanges) return FALSE;
   return message == NIM_ADD ? !shellKnowsTheIcon : TRUE;
 }
 
@@ -423,6 +425,34 @@ TEST(TrayAppCalls, NoWindowIsReportedAndNothingStarts) {
   EXPECT_EQ(app.Window(), nullptr);
   EXPECT_STREQ(recorder.take(), "");
   EXPECT_TRUE(notified.empty());
+}
+
+// A tooltip is changed only on an icon that is shown, and says whether the shell took it.
+TEST(TrayIcon, TipChangesOnlyAnIconTheShellShows) {
+  ImportHook notify("shell32.dll", "Shell_NotifyIconW", reinterpret_cast<void*>(&RecordNotify));
+  shellKnowsTheIcon = FALSE;
+  const struct {
+    const char* what;
+    bool add;       // Add before the change
+    BOOL refuses;   // the shell refuses the change
+    bool changed;
+    size_t calls;   // Shell_NotifyIconW calls made by the change
+  } cases[] = {
+      {"never added", false, FALSE, false, 0},
+      {"shown", true, FALSE, true, 1},
+      {"refused by the shell", true, TRUE, false, 1},
+  };
+  for (const auto& c : cases) {
+    TrayIcon icon;
+    icon.Init(GetDesktopWindow(), TrayApp::kIconMessage, nullptr);
+    if (c.add) ASSERT_TRUE(icon.Add(L"tip")) << c.what;
+    notified.clear();
+    shellRefusesChanges = c.refuses;
+    EXPECT_EQ(icon.SetTip(L"other"), c.changed) << c.what;
+    shellRefusesChanges = FALSE;
+    EXPECT_EQ(notified.size(), c.calls) << c.what;
+  }
+  notified.clear();
 }
 
 }  // namespace
