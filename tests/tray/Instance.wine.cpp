@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <memory>
 #include <string>
 
 #include "support/PlatformHooks.h"
@@ -64,6 +65,19 @@ TEST(Instance, RelativeLibraryPathIsMadeFullAndFolded) {
   EXPECT_EQ(FoldedPath(L"pads\\Zorvelix.dll"), FoldedPath(folder + L"PADS\\zorvelix.DLL"));
 }
 
+// Drops what the window's end posted, WM_QUIT among it, which a later test's modal
+// loop must not meet.
+void DropQueuedMessages() {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+  }
+}
+
+void EndAndDrop(TrayApp* app) {
+  delete app;
+  DropQueuedMessages();
+}
+
 BOOL WINAPI IgnoreNotify(DWORD, PNOTIFYICONDATAW) { return TRUE; }
 BOOL WINAPI RefusePost(HWND, UINT, WPARAM, LPARAM) {
   SetLastError(ERROR_ACCESS_DENIED);
@@ -87,7 +101,8 @@ TEST(Instance, EndIsNotReportedWhenItCouldNotBeSeen) {
   path = path.substr(0, path.find_last_of(L'\\') + 1) + L"zvrecording.dll";
   PluginHost host;
   ASSERT_EQ(host.Open(path), FAULT_NONE);
-  TrayApp app(host, InstanceName(folded), L"");
+  std::unique_ptr<TrayApp, void (*)(TrayApp*)> made(new TrayApp(host, InstanceName(folded), L""), EndAndDrop);
+  TrayApp& app = *made;
   ASSERT_TRUE(app.Create(GetModuleHandleW(nullptr)));
   ASSERT_EQ(FindInstanceWindow(folded), app.Window());
 
@@ -102,9 +117,7 @@ TEST(Instance, EndIsNotReportedWhenItCouldNotBeSeen) {
   for (const auto& c : cases) {
     ImportHook refusal(strcmp(c.name, "OpenProcess") == 0 ? "kernel32.dll" : "user32.dll", c.name, c.refusal);
     EXPECT_FALSE(EndRunningInstance(folded, 0)) << c.what;
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    }
+    DropQueuedMessages();
     EXPECT_TRUE(IsWindow(app.Window())) << c.what;
   }
 }
