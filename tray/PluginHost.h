@@ -27,7 +27,6 @@ class PluginHost {
     ReleaseUnit();
     Unload();
   }
-  bool Loaded() const { return module != nullptr; }
 
  private:
   typedef int(__cdecl* IsDllLoadFn)(int32_t, const WCHAR*);

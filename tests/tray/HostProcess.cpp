@@ -73,8 +73,8 @@ HostProcess::~HostProcess() {
   if (process) CloseHandle(process);
 }
 
-bool HostProcess::Launch(const std::vector<std::wstring>& args) {
-  std::wstring program = HostProgramPath();
+bool HostProcess::Launch(const std::vector<std::wstring>& args, const std::wstring& copy) {
+  std::wstring program = copy.empty() ? HostProgramPath() : copy;
   std::wstring command = L"\"" + program + L"\"";
   for (const std::wstring& arg : args) command += L" \"" + arg + L"\"";
   STARTUPINFOW startup = {};

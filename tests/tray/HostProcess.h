@@ -16,8 +16,8 @@ class HostProcess {
   HostProcess(const HostProcess&) = delete;
   HostProcess& operator=(const HostProcess&) = delete;
 
-  // build/win32/zorvelix-host.exe with these arguments, each quoted.
-  bool Launch(const std::vector<std::wstring>& args);
+  // build/win32/zorvelix-host.exe (or the copy at `program`) with these arguments, each quoted.
+  bool Launch(const std::vector<std::wstring>& args, const std::wstring& program = std::wstring());
   // Waits for the process to end; its exit code, or STILL_ACTIVE when it did not.
   DWORD WaitExit(DWORD ms);
   bool Alive() const;

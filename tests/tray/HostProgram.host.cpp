@@ -55,10 +55,10 @@ class HostProgram : public ::testing::Test {
     window.PumpFor(20);
   }
 
-  HostProcess& Launch(const std::vector<std::wstring>& args) {
+  HostProcess& Launch(const std::vector<std::wstring>& args, const std::wstring& program = std::wstring()) {
     processes.push_back(std::unique_ptr<HostProcess>(new HostProcess));
     HostProcess& p = *processes.back();
-    EXPECT_TRUE(p.Launch(args));
+    EXPECT_TRUE(p.Launch(args, program));
     return p;
   }
 
@@ -266,6 +266,19 @@ TEST_F(HostProgram, ExitOptionEndsTheRunningInstanceWithAKeyHeld) {
   double ms = 1000.0 * (end.QuadPart - start.QuadPart) / frequency.QuadPart;
   printf("--exit started to its return, the instance ended, a key held: %.0f ms\n", ms);
   RecordProperty("exit_ms", static_cast<int>(ms));
+}
+
+// With no library named, the program hosts the zorvelix.dll beside itself, and --exit
+// with none named ends that one.
+TEST_F(HostProgram, NoLibraryNamedHostsTheOneBesideTheProgram) {
+  const std::wstring program = folder.Path(L"zorvelix-host.exe");
+  ASSERT_TRUE(CopyFileW(HostProgramPath().c_str(), program.c_str(), FALSE));
+  HostProcess& p = Launch({}, program);
+  HWND hidden = WaitHidden(dll);
+  ASSERT_NE(hidden, nullptr) << "exit code " << p.WaitExit(0);
+  EXPECT_EQ(Launch({L"--exit"}, program).WaitExit(kWaitMs), 0u);
+  EXPECT_EQ(p.WaitExit(kWaitMs), 0u);
+  EXPECT_EQ(FindInstanceWindow(FoldedPath(dll)), nullptr);
 }
 
 TEST_F(HostProgram, ExitOptionWithNoInstanceEndsAtOnce) {

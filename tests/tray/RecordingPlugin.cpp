@@ -10,6 +10,8 @@
 namespace {
 
 std::string calls;
+typedef void(__cdecl* MenuAction)(HWND owner);
+MenuAction menuAction = nullptr;
 
 void Note(const char* call) {
   if (!calls.empty()) calls += ' ';
@@ -47,8 +49,13 @@ class RecordingUnit : public ITarnDll {
     icon->reserved = 0;
     return 1;
   }
-  int ShowMenu(int32_t, HWND*) override {
+  int ShowMenu(int32_t, HWND* owner) override {
     Note("ShowMenu");
+    // Once: what the user does while the menu or its dialog is open.
+    if (MenuAction action = menuAction) {
+      menuAction = nullptr;
+      action(*owner);
+    }
     return 0;
   }
   ~RecordingUnit() override { Note("Release"); }
@@ -66,3 +73,5 @@ extern "C" const char* TakeRecordedCalls() {
   calls.clear();
   return taken.c_str();
 }
+// Run by the next ShowMenu, with the owner it is given, before it returns.
+extern "C" void SetMenuAction(MenuAction action) { menuAction = action; }

@@ -29,10 +29,12 @@ struct NotifyCall {
 
 std::vector<NotifyCall> notified;
 BOOL shellKnowsTheIcon = FALSE;  // NIM_ADD is refused for an icon the shell still has
+BOOL shellRefusesChanges = FALSE;  // NIM_MODIFY fails
 
 BOOL WINAPI RecordNotify(DWORD message, PNOTIFYICONDATAW data) {
   notified.push_back({message, data->uFlags, data->hWnd, data->uID, data->uCallbackMessage, data->hIcon,
                       (data->uFlags & NIF_TIP) ? data->szTip : L""});
+  if (message == NIM_MODIFY && shellRefusesChanges) return FALSE;
   return message == NIM_ADD ? !shellKnowsTheIcon : TRUE;
 }
 
@@ -329,6 +331,128 @@ TEST(TrayAppCalls, StopsAndSavesBeforeTheUnitIsReleased) {
   EXPECT_STREQ(take(), "");
   FreeLibrary(recorder);
   DropQueuedMessages();
+}
+
+// The recording plug-in's own functions, for the tests below.
+struct Recorder {
+  typedef const char*(__cdecl* TakeFn)();
+  typedef void(__cdecl* SetMenuActionFn)(void(__cdecl*)(HWND));
+  Recorder() : path(Beside(L"zvrecording.dll")), module(LoadLibraryW(path.c_str())) {
+    take = reinterpret_cast<TakeFn>(reinterpret_cast<void*>(GetProcAddress(module, "TakeRecordedCalls")));
+    setMenuAction =
+        reinterpret_cast<SetMenuActionFn>(reinterpret_cast<void*>(GetProcAddress(module, "SetMenuAction")));
+    if (take) take();
+  }
+  ~Recorder() {
+    if (setMenuAction) setMenuAction(nullptr);
+    FreeLibrary(module);
+    DropQueuedMessages();
+  }
+  std::wstring path;
+  HMODULE module;
+  TakeFn take = nullptr;
+  SetMenuActionFn setMenuAction = nullptr;
+};
+
+// What happened inside the unit's menu, seen from there.
+struct InsideMenu {
+  TrayApp* app = nullptr;
+  bool pauseGrayed = false;
+  bool windowKeptWhileOpen = false;
+  LRESULT queryAnswer = 0;
+} inside;
+
+// The user clicks the icon again while the unit's menu is open, then the program is
+// asked to end, and the icon is clicked and the session's end asked about once more.
+void __cdecl ClickThenEnd(HWND owner) {
+  SendMessageW(owner, TrayApp::kIconMessage, 1, WM_LBUTTONUP);
+  HMENU menu = inside.app->BuildMenu();
+  inside.pauseGrayed = (GetMenuState(menu, 0, MF_BYPOSITION) & MF_GRAYED) != 0;
+  DestroyMenu(menu);
+  SendMessageW(owner, WM_CLOSE, 0, 0);
+  inside.windowKeptWhileOpen = IsWindow(owner) != FALSE;
+  SendMessageW(owner, TrayApp::kIconMessage, 1, WM_LBUTTONUP);
+  inside.queryAnswer = SendMessageW(owner, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF);
+}
+
+// An end asked for under the unit's menu releases the unit at once, touches it no more,
+// and leaves the window, which the menu is on, until the menu has returned.
+TEST(TrayAppCalls, EndWhileTheUnitsMenuIsOpenWaitsForTheMenu) {
+  notified.clear();
+  shellKnowsTheIcon = FALSE;
+  ImportHook notify("shell32.dll", "Shell_NotifyIconW", reinterpret_cast<void*>(&RecordNotify));
+  Recorder recorder;
+  ASSERT_NE(recorder.take, nullptr);
+  ASSERT_NE(recorder.setMenuAction, nullptr);
+  PluginHost host;
+  ASSERT_EQ(host.Open(recorder.path), FAULT_NONE);
+  TrayApp app(host, L"zorvelix-host-calls", L"");
+  ASSERT_TRUE(app.Create(GetModuleHandleW(nullptr)));
+  HWND window = app.Window();
+  recorder.take();
+  inside = InsideMenu();
+  inside.app = &app;
+  recorder.setMenuAction(&ClickThenEnd);
+  SendMessageW(window, TrayApp::kIconMessage, 1, WM_LBUTTONUP);
+  EXPECT_STREQ(recorder.take(), "ShowMenu ShowMenu Stop Save Release");
+  EXPECT_TRUE(inside.pauseGrayed) << "the inner click ended the menu's state";
+  EXPECT_TRUE(inside.windowKeptWhileOpen);
+  EXPECT_EQ(inside.queryAnswer, TRUE);
+  EXPECT_TRUE(app.Ended());
+  EXPECT_FALSE(IsWindow(window)) << "the window outlived the menu";
+}
+
+HHOOK refusingHook = nullptr;
+LRESULT CALLBACK RefuseWindows(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HCBT_CREATEWND) return 1;
+  return CallNextHookEx(refusingHook, code, wParam, lParam);
+}
+
+// No window, no program: the unit is not started for a window that is not there.
+TEST(TrayAppCalls, NoWindowIsReportedAndNothingStarts) {
+  ImportHook notify("shell32.dll", "Shell_NotifyIconW", reinterpret_cast<void*>(&RecordNotify));
+  notified.clear();
+  Recorder recorder;
+  ASSERT_NE(recorder.take, nullptr);
+  PluginHost host;
+  ASSERT_EQ(host.Open(recorder.path), FAULT_NONE);
+  TrayApp app(host, L"zorvelix-host-calls", L"");
+  refusingHook = SetWindowsHookExW(WH_CBT, RefuseWindows, nullptr, GetCurrentThreadId());
+  ASSERT_NE(refusingHook, nullptr);
+  bool created = app.Create(GetModuleHandleW(nullptr));
+  UnhookWindowsHookEx(refusingHook);
+  EXPECT_FALSE(created);
+  EXPECT_EQ(app.Window(), nullptr);
+  EXPECT_STREQ(recorder.take(), "");
+  EXPECT_TRUE(notified.empty());
+}
+
+// A tooltip is changed only on an icon that is shown, and says whether the shell took it.
+TEST(TrayIcon, TipChangesOnlyAnIconTheShellShows) {
+  ImportHook notify("shell32.dll", "Shell_NotifyIconW", reinterpret_cast<void*>(&RecordNotify));
+  shellKnowsTheIcon = FALSE;
+  const struct {
+    const char* what;
+    bool add;       // Add before the change
+    BOOL refuses;   // the shell refuses the change
+    bool changed;
+    size_t calls;   // Shell_NotifyIconW calls made by the change
+  } cases[] = {
+      {"never added", false, FALSE, false, 0},
+      {"shown", true, FALSE, true, 1},
+      {"refused by the shell", true, TRUE, false, 1},
+  };
+  for (const auto& c : cases) {
+    TrayIcon icon;
+    icon.Init(GetDesktopWindow(), TrayApp::kIconMessage, nullptr);
+    if (c.add) ASSERT_TRUE(icon.Add(L"tip")) << c.what;
+    notified.clear();
+    shellRefusesChanges = c.refuses;
+    EXPECT_EQ(icon.SetTip(L"other"), c.changed) << c.what;
+    shellRefusesChanges = FALSE;
+    EXPECT_EQ(notified.size(), c.calls) << c.what;
+  }
+  notified.clear();
 }
 
 }  // namespace

@@ -18,11 +18,13 @@ TEST(TrayText, TooltipNamesTheUnitItsVersionAndItsState) {
 }
 
 TEST(TrayText, TooltipIsCutToWhatTheNotificationAreaHolds) {
+  // The shell's tooltip field holds 128 characters with its terminator.
+  const size_t kShown = 127;
   std::wstring name(200, L'x');
   std::wstring tip = TooltipText(name, kVersion, true);
-  EXPECT_EQ(tip.size(), kTooltipLimit);
-  EXPECT_EQ(tip, name.substr(0, kTooltipLimit));
-  std::wstring fits(kTooltipLimit - 13, L'y');  // " 1.0.1a 動作中" is 13 characters
+  EXPECT_EQ(tip.size(), kShown);
+  EXPECT_EQ(tip, name.substr(0, kShown));
+  std::wstring fits(kShown - 13, L'y');  // " 1.0.1a 動作中" is 13 characters
   EXPECT_EQ(TooltipText(fits, kVersion, true), fits + L" 1.0.1a 動作中");
 }
 
@@ -34,9 +36,11 @@ TEST(TrayText, LogonCommandQuotesEveryPath) {
 }
 
 TEST(TrayText, InstanceNameIsAFixedWidthHashOfThePath) {
-  // FNV-1a 64 of no bytes, and of "C:\ZORVELIX\ZORVELIX.DLL" in UTF-16LE.
+  // FNV-1a 64 of no bytes, and of these paths in UTF-16LE: the folder of the second
+  // has characters whose high bytes are not 0, which every build must hash alike.
   EXPECT_EQ(InstanceName(L""), L"zorvelix-host-cbf29ce484222325");
   EXPECT_EQ(InstanceName(L"C:\\ZORVELIX\\ZORVELIX.DLL"), L"zorvelix-host-35ba5b397463a9be");
+  EXPECT_EQ(InstanceName(L"C:\\ゾルベル\\ZORVELIX.DLL"), L"zorvelix-host-5b8b86e44d672fe8");
   EXPECT_EQ(InstanceMutexName(L"C:\\ZORVELIX\\ZORVELIX.DLL"), L"Local\\zorvelix-host-35ba5b397463a9be");
 
   const std::wstring paths[] = {L"C:\\ZORVELIX\\ZORVELIX.DLL", L"C:\\ZORVELIX\\ZORVELIY.DLL",
