@@ -33,6 +33,13 @@ TrayApp::TrayApp(PluginHost& host, const std::wstring& instanceName, const std::
     : host(host), instanceName(instanceName), logonCommand(logonCommand) {}
 
 TrayApp::~TrayApp() {
+  // Without its window the unit was never started: nothing is down, and its settings
+  // (perhaps a damaged file it could not read) are not written over.
+  if (!window) {
+    ended = true;
+    host.ReleaseUnit();
+    return;
+  }
   End();
   if (window) DestroyWindow(window);
 }

@@ -416,14 +416,18 @@ TEST(TrayAppCalls, NoWindowIsReportedAndNothingStarts) {
   ASSERT_NE(recorder.take, nullptr);
   PluginHost host;
   ASSERT_EQ(host.Open(recorder.path), FAULT_NONE);
-  TrayApp app(host, L"zorvelix-host-calls", L"");
-  refusingHook = SetWindowsHookExW(WH_CBT, RefuseWindows, nullptr, GetCurrentThreadId());
-  ASSERT_NE(refusingHook, nullptr);
-  bool created = app.Create(GetModuleHandleW(nullptr));
-  UnhookWindowsHookEx(refusingHook);
-  EXPECT_FALSE(created);
-  EXPECT_EQ(app.Window(), nullptr);
-  EXPECT_STREQ(recorder.take(), "");
+  {
+    TrayApp app(host, L"zorvelix-host-calls", L"");
+    refusingHook = SetWindowsHookExW(WH_CBT, RefuseWindows, nullptr, GetCurrentThreadId());
+    ASSERT_NE(refusingHook, nullptr);
+    bool created = app.Create(GetModuleHandleW(nullptr));
+    UnhookWindowsHookEx(refusingHook);
+    EXPECT_FALSE(created);
+    EXPECT_EQ(app.Window(), nullptr);
+    EXPECT_STREQ(recorder.take(), "");
+  }
+  // The program then ends: the unit is let go of, and its settings are not written.
+  EXPECT_STREQ(recorder.take(), "Release");
   EXPECT_TRUE(notified.empty());
 }
 
