@@ -36,7 +36,6 @@ TrayApp::~TrayApp() {
   // Without its window the unit was never started: nothing is down, and its settings
   // (perhaps a damaged file it could not read) are not written over.
   if (!window) {
-    ended = true;
     host.ReleaseUnit();
     return;
   }

@@ -38,6 +38,19 @@ class ConfigDialog : public JoystickTest {
     EXPECT_TRUE(joystick.dispatch == &HCJoystick::DispatchNormal);
     return result;
   }
+  // Runs the dialog as the unit's menu does, inside a call of `unitWindows`, which a
+  // release ends; the dispatch is not checked, as the unit hands it back itself.
+  INT_PTR RunReleasable(DialogDriver& driver, HCOpenWindows& unitWindows) {
+    INT_PTR result;
+    {
+      HCOpenWindows::Scope call(unitWindows, HCOpenWindows::DIALOGS, ui.owner);
+      HCDlgConfig dialog(&info, &joystick, &unitWindows);
+      result = dialog.DoModal(ui.dll, ui.owner);
+    }
+    EXPECT_TRUE(driver.Done());
+    EXPECT_EQ(driver.Unexpected(), 0);
+    return result;
+  }
   // A pass of the joystick over the live table, as the polling thread runs it.
   void Controller(uint32_t mask) {
     Hold(mask);
@@ -177,15 +190,7 @@ TEST_F(ConfigDialog, AReleaseAfterTheEditorsOkStoresNothing) {
     return true;
   });
   MappingTable before = info.table;
-  INT_PTR result;
-  {
-    HCOpenWindows::Scope call(unitWindows, HCOpenWindows::DIALOGS, ui.owner);
-    HCDlgConfig dialog(&info, &joystick, &unitWindows);
-    result = dialog.DoModal(ui.dll, ui.owner);
-  }
-  EXPECT_EQ(result, IDCANCEL);
-  EXPECT_TRUE(driver.Done());
-  EXPECT_EQ(driver.Unexpected(), 0);
+  EXPECT_EQ(RunReleasable(driver, unitWindows), IDCANCEL);
   EXPECT_EQ(std::memcmp(&before.entries, &info.table.entries, sizeof before.entries), 0);
 }
 
@@ -201,15 +206,7 @@ TEST_F(ConfigDialog, AnOkAfterTheReleaseStoresNothing) {
     return true;
   });
   MappingTable before = info.table;
-  INT_PTR result;
-  {
-    HCOpenWindows::Scope call(unitWindows, HCOpenWindows::DIALOGS, ui.owner);
-    HCDlgConfig dialog(&info, &joystick, &unitWindows);
-    result = dialog.DoModal(ui.dll, ui.owner);
-  }
-  EXPECT_EQ(result, IDCANCEL);
-  EXPECT_TRUE(driver.Done());
-  EXPECT_EQ(driver.Unexpected(), 0);
+  EXPECT_EQ(RunReleasable(driver, unitWindows), IDCANCEL);
   EXPECT_EQ(std::memcmp(&before, &info.table, sizeof before), 0);
 }
 
