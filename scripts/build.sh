@@ -9,7 +9,7 @@ shift
 targets=()
 [ $# -gt 0 ] && targets=(--target "$@")
 mkdir -p build
-jobs=$(nproc)
+jobs=${ZV_JOBS:-$(nproc)}  # ZV_JOBS: fewer when other builds share the machine
 case "$lane" in
   native) args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
   asan) args=(-DCMAKE_BUILD_TYPE=Debug -DZV_SANITIZE=address,undefined
