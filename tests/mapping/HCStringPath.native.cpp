@@ -25,6 +25,10 @@ TEST(SettingsPath, FromModuleFileName) {
       // "zorvelix." after 249 characters: 258 + "cfg" = 261 is too long, 260 fits.
       {dir258 + L"zorvelix.d", false, L""},
       {dir258 + L"zorveli.dl", true, dir258 + L"zorveli.cfg"},
+      // 260 characters do not fit with the terminator: the platform's cut name is no path.
+      {dir258 + L"zorveli.dll", false, L""},
+      // Cut to "...\v1.2345678": the dot of the folder's name would give "...\v1.cfg".
+      {dir258 + L"v1.23456789\\zorvelix.dll", false, L""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.module.begin(), c.module.end()));
@@ -73,7 +77,7 @@ TEST(SettingsPath, AFullBufferStaysInsideTheObject) {
     WCHAR after[4] = {L'#', L'#', L'#', L'#'};
   } guarded;
   EXPECT_EQ(guarded.path.SetModuleExt(Module(), L"cfg"), 0);
-  EXPECT_EQ(TextLength(guarded.path.Get()), MAX_PATH - 1);  // cut to fit, as the platform does
+  EXPECT_EQ(TextLength(guarded.path.Get()), 0);  // what the platform cut to fit is no path
   EXPECT_EQ(std::wstring(guarded.after, 4), L"####");
   standin::Reset();
 }
