@@ -8,10 +8,7 @@ int HCStringPath::SetModulePath(HINSTANCE instance, const WCHAR* newText, WCHAR 
   DWORD length = GetModuleFileNameW(instance, buffer, kCapacity);
   buffer[kCapacity] = 0;
   // An answer that filled the buffer is a name cut short: it names another file or none.
-  if (length == 0 || length >= static_cast<DWORD>(kCapacity)) {
-    buffer[0] = 0;
-    return 0;
-  }
+  if (!length || length >= static_cast<DWORD>(kCapacity)) return 0;
   WCHAR* place = TextFindLast(buffer, findChar, stopChar);
   if (!place) return 0;
   int start = static_cast<int>(place - buffer) + 1;

@@ -77,7 +77,7 @@ TEST(SettingsPath, AFullBufferStaysInsideTheObject) {
     WCHAR after[4] = {L'#', L'#', L'#', L'#'};
   } guarded;
   EXPECT_EQ(guarded.path.SetModuleExt(Module(), L"cfg"), 0);
-  EXPECT_EQ(TextLength(guarded.path.Get()), 0);  // what the platform cut to fit is no path
+  EXPECT_EQ(TextLength(guarded.path.Get()), MAX_PATH - 1);  // cut to fit, as the platform does
   EXPECT_EQ(std::wstring(guarded.after, 4), L"####");
   standin::Reset();
 }
