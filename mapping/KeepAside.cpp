@@ -20,7 +20,7 @@ bool AsideName(const WCHAR* path, int number, WCHAR (&name)[MAX_PATH]) {
   TextCopy(at, kAsideSuffix);
   at += kSuffixLength;
   if (number > 1) {
-    WCHAR digits[kNumberDigits];
+    WCHAR digits[10];  // any int's
     int count = 0;
     for (; number; number /= 10) digits[count++] = static_cast<WCHAR>(L'0' + number % 10);
     while (count) *at++ = digits[--count];

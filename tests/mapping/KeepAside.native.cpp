@@ -4,6 +4,7 @@
 #include <standin/control.h>
 
 #include <string>
+#include <vector>
 
 #include "mapping/KeepAside.h"
 #include "support/TestFiles.h"
@@ -17,6 +18,31 @@ class KeepAside : public ::testing::Test {
   void SetUp() override { standin::Reset(); }
   void TearDown() override { standin::Reset(); }
 };
+
+// The first free name of .bad, .bad2, .bad3, ...; the files under the taken ones stay.
+TEST_F(KeepAside, TheFirstFreeName) {
+  const std::wstring path = L"C:\\Temp\\zorvelix.cfg";
+  const struct {
+    std::vector<std::wstring> taken;
+    std::wstring kept;
+  } cases[] = {
+      {{}, L".bad"}, {{L".bad"}, L".bad2"}, {{L".bad", L".bad2", L".bad4"}, L".bad3"}, {{L".bad2"}, L".bad"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.kept.begin(), c.kept.end()));
+    standin::Reset();
+    standin::PutFile(path, kMine);
+    for (const std::wstring& suffix : c.taken) standin::PutFile(path + suffix, Bytes(1, 7));
+    EXPECT_EQ(KeepFileAside(path.c_str()), 1);
+    Bytes bytes;
+    ASSERT_TRUE(standin::FileBytes(path + c.kept, &bytes));
+    EXPECT_EQ(bytes, kMine);
+    for (const std::wstring& suffix : c.taken) {
+      ASSERT_TRUE(standin::FileBytes(path + suffix, &bytes));
+      EXPECT_EQ(bytes, Bytes(1, 7));
+    }
+    EXPECT_EQ(standin::FilesIn(L"C:\\Temp").size(), c.taken.size() + 1);
+  }
+}
 
 // Every name up to .bad999 taken: the file stays, nothing is replaced; the last name
 // free, it goes there.
