@@ -16,7 +16,8 @@ class HCStringPath : public HIString {
   WCHAR* Reserve(int n) override { return n <= kCapacity ? buffer : nullptr; }
 
   // The module's file name with everything after the last `findChar` of its
-  // last part (up to `stopChar`) replaced by `newText`; 1 or 0.
+  // last part (up to `stopChar`) replaced by `newText`; 1 or 0. A name the platform
+  // cut to fit the buffer gives 0.
   int SetModulePath(HINSTANCE instance, const WCHAR* newText, WCHAR findChar, WCHAR stopChar);
   // The module's file name with its extension replaced: "x.dll" and "cfg" give "x.cfg".
   int SetModuleExt(HINSTANCE instance, const WCHAR* ext) { return SetModulePath(instance, ext, L'.', L'\\'); }

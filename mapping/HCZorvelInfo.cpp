@@ -104,11 +104,16 @@ int HCZorvelInfo::WriteTo(HCFile& file) {
   return file.Write(&table, sizeof table);
 }
 
-int HCZorvelInfo::LoadFile(const WCHAR* path) {
+LoadOutcome OutcomeOfFailedOpen(DWORD error) {
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? LOAD_NO_FILE : LOAD_UNREADABLE;
+}
+
+LoadOutcome HCZorvelInfo::Load(const WCHAR* path) {
+  if (!path) return LOAD_NO_FILE;
   HCFile file;
   if (!file.Open(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr))
-    return 0;
-  return ReadFrom(file);
+    return OutcomeOfFailedOpen(GetLastError());
+  return ReadFrom(file) ? LOAD_DONE : LOAD_UNREADABLE;
 }
 
 int HCZorvelInfo::ReplaceFromFile(const WCHAR* path) {

@@ -4,6 +4,7 @@
 
 #include "base/Text.h"
 #include "mapping/HCStringPath.h"
+#include "mapping/KeepAside.h"
 #include "plugin/HCPollTimer.h"
 #include "plugin/SettingsFileName.h"
 #include "res/Version.h"
@@ -100,7 +101,10 @@ int HCZorvelUnit::Start(HWND hostWindow, int32_t) {
   // The file is read aside, so a running pass never sees a table half loaded.
   HCStringPath path;
   HCZorvelInfo loaded;
-  int fromFile = path.SetModuleExt(instance, kSettingsExt) && loaded.LoadFile(path.Get());
+  LoadOutcome outcome = path.SetModuleExt(instance, kSettingsExt) ? loaded.Load(path.Get()) : LOAD_NO_FILE;
+  int fromFile = outcome == LOAD_DONE;
+  // A file there but not read stays the user's: the next Save keeps it aside first.
+  if (outcome != LOAD_NO_FILE) unreadSettings = outcome == LOAD_UNREADABLE;
   // ReplaceTable and IgnoreHeldInputs release what the engine holds down and ignore
   // the inputs down now: an input held across a restart gives nothing until pressed
   // again. Each takes the engine lock, as does the connection swap of the open, which
@@ -150,11 +154,15 @@ int HCZorvelUnit::Stop() {
   return 1;
 }
 
+// 1 only when the file now holds the table: the host may tell the user otherwise.
 int HCZorvelUnit::Save() {
   HCStringPath path;
-  if (!path.SetModuleExt(instance, kSettingsExt)) return 1;
-  SaveTableTo(path.Get());
-  return 1;
+  if (!path.SetModuleExt(instance, kSettingsExt)) return 0;
+  if (unreadSettings) {
+    if (!KeepFileAside(path.Get())) return 0;
+    unreadSettings = false;
+  }
+  return SaveTableTo(path.Get());
 }
 
 int HCZorvelUnit::SaveTableTo(const WCHAR* path) {

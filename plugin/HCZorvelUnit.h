@@ -12,6 +12,9 @@
 #include "input/HCJoystick.h"
 #include "mapping/HCZorvelInfo.h"
 #include "plugin/ITarnDll.h"
+#ifdef _WIN32
+#include "plugin/SettingsCommands.h"
+#endif
 
 class HCZorvelUnit : public ITarnDll {
  public:
@@ -47,7 +50,7 @@ class HCZorvelUnit : public ITarnDll {
   void LoadSettingsFrom(HWND owner);
 #ifdef _WIN32
   // The save or open dialog, and the result box, each counted among what is open.
-  BOOL ChooseSettingsFile(int isOpen, WCHAR* name, HWND owner);
+  FileChoice ChooseSettingsFile(int isOpen, WCHAR* name, HWND owner);
   void ShowOutcome(int result, HWND owner, const WCHAR* verb);
 #endif
   // Writes the live table to `path`; 1 or 0.
@@ -66,6 +69,9 @@ class HCZorvelUnit : public ITarnDll {
   std::atomic<HANDLE> thread;  // the running polling thread; null while none belongs to the unit
   DWORD threadId;
   HCZorvelInfo info;
+  // The settings file was there at the last Start but could not be read; a load that
+  // succeeds (Start or the menu's) clears it. Host's thread only.
+  bool unreadSettings = false;
   HCJoystick joystick;
 #ifdef _WIN32
   HCOpenWindows openWindows;  // what the menu and its commands have open

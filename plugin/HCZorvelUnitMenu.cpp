@@ -30,10 +30,11 @@ const WCHAR kObjectWord[] = L"キーコンフィグ";
 const WCHAR kSaveWord[] = L"保存";
 const WCHAR kLoadWord[] = L"読込み";
 // No "file must exist" for a save: the platform means it for open dialogs, and it
-// would refuse the new name a save usually gives.
-const DWORD kSaveFlags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST;
-const DWORD kLoadFlags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
-static_assert(kSaveFlags == 2054 && kLoadFlags == 6148, "the dialogs' flags");
+// would refuse the new name a save usually gives. The current directory is the
+// host's (its relative paths, its library search): browsing must not move it.
+const DWORD kSaveFlags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
+const DWORD kLoadFlags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_NOCHANGEDIR;
+static_assert(kSaveFlags == 2062 && kLoadFlags == 6156, "the dialogs' flags");
 
 }  // namespace
 
@@ -80,14 +81,14 @@ void HCZorvelUnit::OpenConfigDialog(HWND owner) {
 void HCZorvelUnit::SaveSettingsAs(HWND owner) {
   WCHAR name[kFileNameBuffer];
   ProposeSettingsName(name);
-  if (!ChooseSettingsFile(0, name, owner) || openWindows.Closed()) return;
+  if (ChooseSettingsFile(0, name, owner) != CHOICE_CONFIRMED || openWindows.Closed()) return;
   ShowOutcome(SaveTableTo(name), owner, kSaveWord);
 }
 
 void HCZorvelUnit::LoadSettingsFrom(HWND owner) {
   WCHAR name[kFileNameBuffer];
   ProposeSettingsName(name);
-  if (!ChooseSettingsFile(1, name, owner) || openWindows.Closed()) return;
+  if (ChooseSettingsFile(1, name, owner) != CHOICE_CONFIRMED || openWindows.Closed()) return;
   // Read aside; the live table changes only for a file read whole, between passes,
   // with whatever the engine held down released first.
   HCZorvelInfo loaded;
@@ -95,11 +96,12 @@ void HCZorvelUnit::LoadSettingsFrom(HWND owner) {
   if (result) {
     joystick.ReplaceTable(info.table, loaded.table);
     joystick.ChooseController(loaded.table.deviceIndex);  // another choice moves at once
+    unreadSettings = false;
   }
   ShowOutcome(result, owner, kLoadWord);
 }
 
-BOOL HCZorvelUnit::ChooseSettingsFile(int isOpen, WCHAR* name, HWND owner) {
+FileChoice HCZorvelUnit::ChooseSettingsFile(int isOpen, WCHAR* name, HWND owner) {
   HCOpenWindows::Scope open(openWindows, HCOpenWindows::DIALOGS, owner);
   return ChooseFile(isOpen, name, kFileNameLimit, owner, kSettingsFilter, kSettingsExt, nullptr, nullptr,
                     isOpen ? kLoadFlags : kSaveFlags);

@@ -17,9 +17,9 @@ const int kWordLength = 15;  // two words and the longest format fit the message
 // The record the 32-bit platform expects, with the fields added since Windows 2000.
 static_assert(sizeof(OPENFILENAMEW) == 88 || sizeof(void*) != 4, "OPENFILENAMEW of a 32-bit program");
 
-BOOL ChooseFile(int isOpen, WCHAR* buffer, DWORD size, HWND owner, const WCHAR* filter, const WCHAR* defaultExt,
-                const WCHAR* initialDir, const WCHAR* title, DWORD flags) {
-  if (!buffer || size == 0) return 2;
+FileChoice ChooseFile(int isOpen, WCHAR* buffer, DWORD size, HWND owner, const WCHAR* filter,
+                      const WCHAR* defaultExt, const WCHAR* initialDir, const WCHAR* title, DWORD flags) {
+  if (!buffer || size == 0) return CHOICE_NOT_SHOWN;
   OPENFILENAMEW dialog;
   std::memset(&dialog, 0, sizeof dialog);
   dialog.lStructSize = sizeof dialog;
@@ -34,7 +34,7 @@ BOOL ChooseFile(int isOpen, WCHAR* buffer, DWORD size, HWND owner, const WCHAR* 
   dialog.lpstrDefExt = defaultExt;
   BOOL chosen = isOpen ? GetOpenFileNameW(&dialog) : GetSaveFileNameW(&dialog);
   buffer[size] = 0;
-  return chosen;
+  return chosen ? CHOICE_CONFIRMED : CHOICE_CANCELLED;
 }
 
 int ShowResult(int result, HWND owner, const WCHAR* object, const WCHAR* verb) {

@@ -31,6 +31,11 @@ HostFault PluginHost::Open(const std::wstring& path) {
   return fault;
 }
 
+int PluginHost::Save() {
+  lastSave = unit ? unit->Save() : 0;
+  return lastSave;
+}
+
 void PluginHost::ReleaseUnit() {
   if (unit) releaseTarnDll(unit);
   unit = nullptr;

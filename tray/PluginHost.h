@@ -20,6 +20,10 @@ class PluginHost {
   // fault nothing stays loaded.
   HostFault Open(const std::wstring& path);
   ITarnDll* Unit() const { return unit; }
+  // The unit's Save: 1 only when its settings file now holds the table. The latest
+  // answer stays in LastSave (1 before any save).
+  int Save();
+  int LastSave() const { return lastSave; }
   // ReleaseTarnDll; the library stays loaded until Unload.
   void ReleaseUnit();
   void Unload();
@@ -36,4 +40,5 @@ class PluginHost {
   HMODULE module = nullptr;
   ReleaseTarnDllFn releaseTarnDll = nullptr;
   ITarnDll* unit = nullptr;
+  int lastSave = 1;
 };

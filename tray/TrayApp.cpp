@@ -113,7 +113,7 @@ LRESULT TrayApp::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_QUERYENDSESSION:
       // The session may still go on; what is edited is on disk either way.
-      if (!ended && host.Unit()) host.Unit()->Save();
+      if (!ended && host.Unit()) host.Save();
       return TRUE;
     case WM_ENDSESSION:
       if (wParam) End();
@@ -186,7 +186,7 @@ bool TrayApp::LogonEnabled() const {
 void TrayApp::Pause() {
   if (ended || !running || inUnitMenu) return;
   host.Unit()->Stop();
-  host.Unit()->Save();
+  host.Save();
   running = false;
   icon.SetTip(Tooltip());
 }
@@ -209,7 +209,7 @@ void TrayApp::End() {
   ended = true;
   if (ITarnDll* unit = host.Unit()) {
     unit->Stop();
-    unit->Save();
+    host.Save();
   }
   running = false;
   icon.Remove();

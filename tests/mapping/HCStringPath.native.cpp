@@ -25,6 +25,10 @@ TEST(SettingsPath, FromModuleFileName) {
       // "zorvelix." after 249 characters: 258 + "cfg" = 261 is too long, 260 fits.
       {dir258 + L"zorvelix.d", false, L""},
       {dir258 + L"zorveli.dl", true, dir258 + L"zorveli.cfg"},
+      // 260 characters do not fit with the terminator: the platform's cut name is no path.
+      {dir258 + L"zorveli.dll", false, L""},
+      // Cut to "...\v1.2345678": the dot of the folder's name would give "...\v1.cfg".
+      {dir258 + L"v1.23456789\\zorvelix.dll", false, L""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.module.begin(), c.module.end()));

@@ -328,7 +328,7 @@ TEST_F(UnitLifecycle, NoSettingsPathStillStartsAndSaveWritesNothing) {
   standin::SetModuleFileName(kModule, L"C:\\plug\\zorvelix");  // no extension to replace
   EXPECT_EQ(u.Start(nullptr, 0), 1);
   EXPECT_TRUE(WaitPasses(device, 2));
-  EXPECT_EQ(u.Save(), 1);
+  EXPECT_EQ(u.Save(), 0) << "nothing holds the table";
   EXPECT_TRUE(standin::FilesIn(L"C:\\plug").empty());
   EXPECT_EQ(u.Stop(), 1);
 }

@@ -454,6 +454,56 @@ TEST_F(HostedUnit, SaveWritesTheFileBesideTheDll) {
   EXPECT_EQ(std::memcmp(bytes.data() + 16, &defaults.table, sizeof defaults.table), 0);
 }
 
+// The platform's own answers: a file held without sharing during Start, and one of a
+// newer version, are kept as zorvelix.cfg.bad by the first save, which then writes
+// the table; a read-only file is left as it was, and Save says so.
+TEST_F(HostedUnit, SaveKeepsAFileStartCouldNotReadAndSaysWhetherItSaved) {
+  HCZorvelInfo custom;
+  custom.table.pollInterval = 40;
+  const std::wstring kept = folder.Path(L"zorvelix.cfg.bad");
+  const struct {
+    const char* name;
+    bool heldAtStart;
+    uint32_t tableSize;
+  } cases[] = {{"held without sharing", true, 1048}, {"table size 1100", false, 1100}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteSettings(custom);
+    Bytes original;
+    ASSERT_TRUE(ReadBytes(cfgPath, &original));
+    std::memcpy(original.data() + 4, &c.tableSize, sizeof c.tableSize);
+    ASSERT_TRUE(WriteBytes(cfgPath, original));
+    HANDLE held = c.heldAtStart ? CreateFileW(cfgPath.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                              FILE_ATTRIBUTE_NORMAL, nullptr)
+                                : INVALID_HANDLE_VALUE;
+    ASSERT_EQ(held == INVALID_HANDLE_VALUE, !c.heldAtStart);
+    TarnUnit& u = Create();
+    EXPECT_EQ(Start(), 0);  // no controller
+    if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+    EXPECT_EQ(u.Save(), 1);
+    Bytes bytes;
+    ASSERT_TRUE(ReadBytes(kept, &bytes));
+    EXPECT_EQ(bytes, original);
+    HCZorvelInfo saved, defaults;
+    ASSERT_EQ(saved.LoadFile(cfgPath.c_str()), 1);
+    EXPECT_EQ(std::memcmp(&saved.table, &defaults.table, sizeof saved.table), 0) << "Start read nothing";
+    EXPECT_EQ(u.Stop(), 1);
+    Release();
+    ASSERT_TRUE(DeleteFileW(kept.c_str()));
+  }
+
+  ASSERT_TRUE(SetFileAttributesW(cfgPath.c_str(), FILE_ATTRIBUTE_READONLY));
+  Bytes before;
+  ASSERT_TRUE(ReadBytes(cfgPath, &before));
+  TarnUnit& u = Create();
+  EXPECT_EQ(u.Save(), 0);
+  Bytes after;
+  ASSERT_TRUE(ReadBytes(cfgPath, &after));
+  EXPECT_EQ(after, before);
+  EXPECT_FALSE(Exists(kept));
+  SetFileAttributesW(cfgPath.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
 TEST_F(HostedUnit, ReleaseWithoutStopEndsTheThreadAndReleasesHeldKeys) {
   int device = AddPad();
   Create();

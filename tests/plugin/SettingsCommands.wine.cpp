@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <commdlg.h>
 
 #include <cstring>
 #include <initializer_list>
@@ -12,6 +13,7 @@
 #include "plugin/HCZorvelUnit.h"
 #include "plugin/SettingsCommands.h"
 #include "support/DialogDriver.h"
+#include "support/MappingEntries.h"
 #include "support/TestFiles.h"
 #include "vjoy/VirtualControllers.h"
 
@@ -75,15 +77,6 @@ class SettingsCommands : public ::testing::Test {
   TempFolder folder;
 };
 
-// The bytes a saved table must have: the 16-byte header, then the table as it is.
-Bytes FileOf(const MappingTable& table) {
-  const unsigned char header[16] = {0x5A, 0x56, 16, 0, 0x18, 0x04, 0, 0, '1', 0, '.', 0, '0', 0, 0, 0};
-  Bytes bytes(sizeof header + sizeof table);
-  std::memcpy(bytes.data(), header, sizeof header);
-  std::memcpy(bytes.data() + sizeof header, &table, sizeof table);
-  return bytes;
-}
-
 TEST_F(SettingsCommands, SaveWritesTheTableToANewFileAndSaysSo) {
   std::wstring path = folder.Path(L"mine.cfg");
   std::vector<SeenDialog> seen = Run(false, path, {IDOK});
@@ -95,7 +88,7 @@ TEST_F(SettingsCommands, SaveWritesTheTableToANewFileAndSaysSo) {
   Bytes bytes;
   ASSERT_TRUE(ReadBytes(path, &bytes));
   ASSERT_EQ(bytes.size(), 1064u);
-  EXPECT_EQ(bytes, FileOf(unit.info.table)) << Hex(bytes);
+  EXPECT_EQ(bytes, SettingsFileOf(unit.info.table)) << Hex(bytes);
 }
 
 TEST_F(SettingsCommands, SaveOverAnExistingFileAsksFirst) {
@@ -107,7 +100,7 @@ TEST_F(SettingsCommands, SaveOverAnExistingFileAsksFirst) {
   ExpectResultBox(seen[2], kSaved, MB_ICONINFORMATION);
   Bytes bytes;
   ASSERT_TRUE(ReadBytes(path, &bytes));
-  EXPECT_EQ(bytes, FileOf(unit.info.table));
+  EXPECT_EQ(bytes, SettingsFileOf(unit.info.table));
 }
 
 TEST_F(SettingsCommands, ASaveThatFailsSaysSoAndKeepsTheFile) {
@@ -139,7 +132,7 @@ TEST_F(SettingsCommands, LoadReplacesTheWholeTable) {
   other.table.entries[3].type = ACT_WHEEL_DOWN;
   other.table.entries[3].pressStamp = 1234;  // stamps in a file are not taken
   std::wstring path = folder.Path(L"other.cfg");
-  ASSERT_TRUE(WriteBytes(path, FileOf(other.table)));
+  ASSERT_TRUE(WriteBytes(path, SettingsFileOf(other.table)));
   unit.info.table.entries[3].releaseStamp = 99;
   std::vector<SeenDialog> seen = Run(true, path, {IDOK});
   ASSERT_EQ(seen.size(), 2u);
@@ -159,7 +152,7 @@ TEST_F(SettingsCommands, LoadingAnotherDeviceIndexMovesToThatController) {
   HCZorvelInfo other;
   other.table.deviceIndex = 1;
   std::wstring path = folder.Path(L"second.cfg");
-  ASSERT_TRUE(WriteBytes(path, FileOf(other.table)));
+  ASSERT_TRUE(WriteBytes(path, SettingsFileOf(other.table)));
   std::vector<SeenDialog> seen = Run(true, path, {IDOK});
   ASSERT_EQ(seen.size(), 2u);
   ExpectResultBox(seen[1], kLoaded, MB_ICONINFORMATION);
@@ -178,11 +171,11 @@ TEST_F(SettingsCommands, ADamagedFileIsRefusedAndTheTableStaysAsItWas) {
     Bytes bytes;
   };
   HCZorvelInfo good;
-  Bytes wrongMagic = FileOf(good.table);
+  Bytes wrongMagic = SettingsFileOf(good.table);
   wrongMagic[0] = 'X';
-  Bytes wrongSize = FileOf(good.table);
+  Bytes wrongSize = SettingsFileOf(good.table);
   wrongSize[4] = 0x17;
-  Bytes shortFile = FileOf(good.table);
+  Bytes shortFile = SettingsFileOf(good.table);
   shortFile.resize(1063);
   const Case cases[] = {{"wrong magic", wrongMagic}, {"wrong table size", wrongSize}, {"short", shortFile}};
   for (const Case& c : cases) {
@@ -200,8 +193,8 @@ TEST_F(SettingsCommands, ADamagedFileIsRefusedAndTheTableStaysAsItWas) {
 TEST_F(SettingsCommands, ChooseFileRefusesANullBufferOrNoRoom) {
   WCHAR name[8] = L"x.cfg";
   DialogDriver driver;
-  EXPECT_EQ(ChooseFile(0, nullptr, 260, owner, L"a\0*.a\0", L"a", nullptr, nullptr, 0), 2);
-  EXPECT_EQ(ChooseFile(1, name, 0, owner, L"a\0*.a\0", L"a", nullptr, nullptr, 0), 2);
+  EXPECT_EQ(ChooseFile(0, nullptr, 260, owner, L"a\0*.a\0", L"a", nullptr, nullptr, 0), CHOICE_NOT_SHOWN);
+  EXPECT_EQ(ChooseFile(1, name, 0, owner, L"a\0*.a\0", L"a", nullptr, nullptr, 0), CHOICE_NOT_SHOWN);
   EXPECT_STREQ(name, L"x.cfg");
   MSG msg;
   for (int i = 0; i < 5; ++i) {  // let the driver look: nothing was shown
@@ -209,6 +202,74 @@ TEST_F(SettingsCommands, ChooseFileRefusesANullBufferOrNoRoom) {
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
   }
   EXPECT_TRUE(driver.Seen().empty());
+}
+
+// The two answers of a dialog that was shown, by name: a name confirmed, and a cancel.
+TEST_F(SettingsCommands, ChooseFileNamesWhatTheUserDid) {
+  std::wstring path = folder.Path(L"chosen.cfg");
+  for (int isOpen = 0; isOpen < 2; ++isOpen) {
+    SCOPED_TRACE(isOpen ? "open" : "save");
+    if (isOpen) {
+      ASSERT_TRUE(WriteBytes(path, Bytes(4, 1)));
+    }
+    const struct {
+      bool confirm;
+      FileChoice answer;
+    } cases[] = {{true, CHOICE_CONFIRMED}, {false, CHOICE_CANCELLED}};
+    for (const auto& c : cases) {
+      WCHAR name[262] = L"proposed.cfg";
+      DialogDriver driver;
+      if (c.confirm)
+        driver.ThenChooseFile(path);
+      else
+        driver.ThenCancelFile();
+      EXPECT_EQ(ChooseFile(isOpen, name, 260, owner, L"a\0*.cfg\0", L"cfg", nullptr, nullptr, OFN_NOCHANGEDIR),
+                c.answer);
+      EXPECT_TRUE(driver.Done());
+      if (c.confirm) {
+        EXPECT_EQ(std::wstring(name), path);
+      }
+    }
+  }
+}
+
+// Browsing into another folder in the save or the open dialog leaves the process's
+// current directory where it was: it is the host's.
+TEST_F(SettingsCommands, TheDialogsLeaveTheCurrentDirectory) {
+  const std::wstring before = CurrentDirectory();
+  ASSERT_NE(before, folder.Dir());
+  std::wstring path = folder.Path(L"browsed.cfg");
+  for (bool load : {false, true}) {
+    SCOPED_TRACE(load ? "load" : "save");
+    DialogDriver driver;
+    // The folder's path typed and confirmed: the dialog goes into it and stays open.
+    driver.ThenChooseFile(folder.Dir());
+    driver.ThenChooseFile(L"browsed.cfg", true);
+    driver.ThenPress(IDOK);
+    if (load)
+      unit.LoadSettingsFrom(owner);
+    else
+      unit.SaveSettingsAs(owner);
+    EXPECT_TRUE(driver.Done());
+    ASSERT_EQ(driver.Seen().size(), 3u);
+    ExpectResultBox(driver.Seen()[2], load ? kLoaded : kSaved, MB_ICONINFORMATION);
+    EXPECT_TRUE(Exists(path));
+    EXPECT_EQ(CurrentDirectory(), before);
+  }
+}
+
+// The menu's load clears the mark a file unread at Start left; a load that fails keeps it.
+TEST_F(SettingsCommands, AMenuLoadThatSucceedsClearsTheUnreadMark) {
+  HCZorvelInfo other;
+  std::wstring good = folder.Path(L"good.cfg");
+  std::wstring damaged = folder.Path(L"damaged.cfg");
+  ASSERT_TRUE(WriteBytes(good, SettingsFileOf(other.table)));
+  ASSERT_TRUE(WriteBytes(damaged, Bytes(15, 0xD1)));
+  unit.unreadSettings = true;
+  ASSERT_EQ(Run(true, damaged, {IDOK}).size(), 2u);
+  EXPECT_TRUE(unit.unreadSettings);
+  ASSERT_EQ(Run(true, good, {IDOK}).size(), 2u);
+  EXPECT_FALSE(unit.unreadSettings);
 }
 
 TEST_F(SettingsCommands, ShowResultGivesBackItsResult) {

@@ -130,13 +130,17 @@ DialogDriver::~DialogDriver() {
 void DialogDriver::Then(Step step) { steps_.push_back({step, false}); }
 void DialogDriver::ThenOnSame(Step step) { steps_.push_back({step, true}); }
 
-void DialogDriver::ThenChooseFile(const std::wstring& path) {
-  Then([path](HWND dialog, const SeenDialog& seen) {
+void DialogDriver::ThenChooseFile(const std::wstring& path, bool sameDialog) {
+  Step step = [path](HWND dialog, const SeenDialog& seen) {
     HWND field = FileNameField(dialog);
     if (!field) return false;
     SetWindowTextW(field, path.c_str());
     return Press(dialog, IDOK);
-  });
+  };
+  if (sameDialog)
+    ThenOnSame(step);
+  else
+    Then(step);
 }
 
 void DialogDriver::ThenCancelFile() {

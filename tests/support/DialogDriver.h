@@ -36,8 +36,9 @@ class DialogDriver {
   void Then(Step step);
   // A step on the dialog the step before handled, still open.
   void ThenOnSame(Step step);
-  // Types `path` into a file dialog's name field and confirms it.
-  void ThenChooseFile(const std::wstring& path);
+  // Types `path` into a file dialog's name field and confirms it; a folder's path
+  // takes the dialog into that folder, where it stays open for a step on the same one.
+  void ThenChooseFile(const std::wstring& path, bool sameDialog = false);
   // Cancels a file dialog.
   void ThenCancelFile();
   // Presses the message box button with this id (IDOK, IDYES, ...).

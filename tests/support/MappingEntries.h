@@ -1,6 +1,7 @@
 // Entries as tests start them, before setting what the test is about.
 #pragma once
 #include <cstring>
+#include <vector>
 
 #include "mapping/MappingTable.h"
 
@@ -15,4 +16,13 @@ inline MappingEntry PlainEntry(int type, int keyCode = 0) {
   entry.pressTime = 1000;
   entry.releaseTime = 1000;
   return entry;
+}
+
+// The bytes of a settings file holding `table`: the 16-byte header, then the table as it is.
+inline std::vector<unsigned char> SettingsFileOf(const MappingTable& table) {
+  const unsigned char header[16] = {0x5A, 0x56, 16, 0, 0x18, 0x04, 0, 0, '1', 0, '.', 0, '0', 0, 0, 0};
+  std::vector<unsigned char> bytes(sizeof header + sizeof table);
+  std::memcpy(bytes.data(), header, sizeof header);
+  std::memcpy(bytes.data() + sizeof header, &table, sizeof table);
+  return bytes;
 }

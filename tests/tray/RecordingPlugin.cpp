@@ -12,6 +12,7 @@ namespace {
 std::string calls;
 typedef void(__cdecl* MenuAction)(HWND owner);
 MenuAction menuAction = nullptr;
+int saveAnswer = 1;
 
 void Note(const char* call) {
   if (!calls.empty()) calls += ' ';
@@ -41,7 +42,7 @@ class RecordingUnit : public ITarnDll {
   }
   int Save() override {
     Note("Save");
-    return 1;
+    return saveAnswer;
   }
   int GetIcon(DllIcon* icon) override {
     Note("GetIcon");
@@ -75,3 +76,5 @@ extern "C" const char* TakeRecordedCalls() {
 }
 // Run by the next ShowMenu, with the owner it is given, before it returns.
 extern "C" void SetMenuAction(MenuAction action) { menuAction = action; }
+// What the following Saves answer: 1 as a saved file, 0 as one that could not be written.
+extern "C" void SetSaveAnswer(int answer) { saveAnswer = answer; }

@@ -354,6 +354,43 @@ struct Recorder {
   SetMenuActionFn setMenuAction = nullptr;
 };
 
+// The program keeps the answer of every Save it makes (a pause, the session's question,
+// the end) where what tells the user can read it.
+TEST(TrayAppCalls, TheAnswerOfEachSaveIsKept) {
+  ImportHook notify("shell32.dll", "Shell_NotifyIconW", reinterpret_cast<void*>(&RecordNotify));
+  Recorder recorder;
+  typedef void(__cdecl * SetSaveAnswerFn)(int);
+  SetSaveAnswerFn setSaveAnswer =
+      reinterpret_cast<SetSaveAnswerFn>(reinterpret_cast<void*>(GetProcAddress(recorder.module, "SetSaveAnswer")));
+  ASSERT_NE(setSaveAnswer, nullptr);
+  PluginHost host;
+  ASSERT_EQ(host.Open(recorder.path), FAULT_NONE);
+  TrayApp app(host, L"zorvelix-host-calls", L"");
+  ASSERT_TRUE(app.Create(GetModuleHandleW(nullptr)));
+  EXPECT_EQ(host.LastSave(), 1) << "no save yet";
+  const struct {
+    const char* what;
+    int answer;    // what the unit's Save answers during the step
+    UINT message;  // sent to the window; 0: the command below is run instead
+    int command;
+    int kept;      // LastSave afterwards
+  } steps[] = {
+      {"pause, not saved", 0, 0, TrayApp::CMD_PAUSE, 0},
+      {"resume, no save", 1, 0, TrayApp::CMD_RESUME, 0},
+      {"pause, saved", 1, 0, TrayApp::CMD_PAUSE, 1},
+      {"session may end, not saved", 0, WM_QUERYENDSESSION, 0, 0},
+      {"session may end, saved", 1, WM_QUERYENDSESSION, 0, 1},
+      {"exit, not saved", 0, 0, TrayApp::CMD_EXIT, 0},
+  };
+  for (const auto& step : steps) {
+    setSaveAnswer(step.answer);
+    if (step.message) SendMessageW(app.Window(), step.message, 0, 0);
+    else app.Run(step.command);
+    EXPECT_EQ(host.LastSave(), step.kept) << step.what;
+  }
+  setSaveAnswer(1);
+}
+
 // What happened inside the unit's menu, seen from there.
 struct InsideMenu {
   TrayApp* app = nullptr;
