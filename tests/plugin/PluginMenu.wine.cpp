@@ -64,7 +64,9 @@ TEST_F(PluginMenu, DismissedGivesZeroAndAnyCommandOne) {
     EXPECT_EQ(unit.ShowMenu(0, &owner), c.result);
     EXPECT_TRUE(driver.Done());
     EXPECT_EQ(driver.Unexpected(), 0);
-    if (c.fileCommand) EXPECT_EQ(driver.Seen().back().title, fileTitle);
+    if (c.fileCommand) {
+      EXPECT_EQ(driver.Seen().back().title, fileTitle);
+    }
     EXPECT_TRUE(unit.joystick.dispatch == &HCJoystick::DispatchNormal);
   }
 }
