@@ -79,8 +79,8 @@ TEST_F(PluginMenu, TheConfigValueOpensTheDialogWithoutTheMenu) {
     int32_t value;
     bool config;
   } cases[] = {
-      {kShowMenuConfig, true}, {0, false}, {kShowMenuConfig + 1, false}, {kShowMenuConfig - 0x100, false},
-      {0x03005A56, false},
+      {0, false}, {kShowMenuConfig + 1, false}, {kShowMenuConfig - 0x100, false}, {0x03005A56, false},
+      {kShowMenuConfig, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value);
