@@ -40,7 +40,7 @@ class HCZorvelUnit : public ITarnDll {
   // The popup menu and its commands (HCZorvelUnitMenu.cpp), built with the platform's
   // windows and common dialogs: 0 when no command was chosen, else 1. Only one at a
   // time: while a menu or dialog of the unit is open it answers 0 at once and brings
-  // the open dialog to the front.
+  // the open dialog to the front. kShowMenuConfig runs コンフィグ with no menu shown.
 #ifdef _WIN32
   int ShowMenu(int32_t value, HWND* hostWindow) override;
 #endif

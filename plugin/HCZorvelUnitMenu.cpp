@@ -2,6 +2,7 @@
 #include <windows.h>
 #include <commdlg.h>
 
+#include "base/Foreground.h"
 #include "base/HCMenuPopup.h"
 #include "plugin/HCZorvelUnit.h"
 #include "plugin/SettingsCommands.h"
@@ -38,7 +39,7 @@ static_assert(kSaveFlags == 2062 && kLoadFlags == 6156, "the dialogs' flags");
 
 }  // namespace
 
-int HCZorvelUnit::ShowMenu(int32_t, HWND* hostWindow) {
+int HCZorvelUnit::ShowMenu(int32_t value, HWND* hostWindow) {
   HWND owner = hostWindow ? *hostWindow : nullptr;
   // A second menu from inside the first's loops would run a second dialog over the
   // same unit; the user is shown the one open instead.
@@ -46,11 +47,13 @@ int HCZorvelUnit::ShowMenu(int32_t, HWND* hostWindow) {
     openWindows.BringToFront();
     return 0;
   }
-  int command;
-  {
+  int command = IDC_MENU_CONFIG;
+  if (value != kShowMenuConfig) {
     HCOpenWindows::Scope open(openWindows, HCOpenWindows::MENU, owner);
     HCMenuPopup menu;
     command = menu.Show(instance, MAKEINTRESOURCEW(IDM_PLUGIN), 0, kMenuFlags, owner, nullptr);
+  } else {
+    ForceForeground(owner);  // as the menu does, so the dialog opens in front
   }
   if (command && !openWindows.Closed())
     for (const MenuRow& row : kMenuRows)

@@ -40,7 +40,10 @@ static_assert(sizeof(DllBuffer) == 8 && offsetof(DllBuffer, text) == 4, "DllBuff
 static_assert(sizeof(DllIcon) == 8 && offsetof(DllIcon, reserved) == 4, "DllIcon layout");
 #endif
 
-// "Value" arguments are 32-bit values the unit never looks at.
+// "Value" arguments are 32-bit values the unit never looks at, but for this one:
+// ShowMenu given it runs the configuration command at once, with no popup menu.
+const int32_t kShowMenuConfig = 0x5A560300;
+
 class ITarnDll {
  public:
   virtual int GetName(DllText* name) { return 0; }

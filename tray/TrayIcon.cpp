@@ -36,6 +36,22 @@ bool TrayIcon::SetTip(const std::wstring& tip) {
   return Shell_NotifyIconW(NIM_MODIFY, &data) != 0;
 }
 
+bool TrayIcon::SetLook(HICON image, const std::wstring& tip) {
+  icon = image;
+  if (!shown) return false;
+  NOTIFYICONDATAW data = Data(NIF_ICON | NIF_TIP, tip);
+  return Shell_NotifyIconW(NIM_MODIFY, &data) != 0;
+}
+
+bool TrayIcon::Notify(const std::wstring& title, const std::wstring& text) {
+  if (!shown) return false;
+  NOTIFYICONDATAW data = Data(NIF_INFO, std::wstring());
+  data.dwInfoFlags = NIIF_INFO;
+  lstrcpynW(data.szInfoTitle, title.c_str(), ARRAYSIZE(data.szInfoTitle));
+  lstrcpynW(data.szInfo, text.c_str(), ARRAYSIZE(data.szInfo));
+  return Shell_NotifyIconW(NIM_MODIFY, &data) != 0;
+}
+
 void TrayIcon::Remove() {
   if (!shown) return;
   NOTIFYICONDATAW data = Data(0, std::wstring());

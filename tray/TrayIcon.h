@@ -1,5 +1,6 @@
 // The program's one icon in the notification area: added, its tooltip changed and
-// removed, with the callback message the shell sends the window on a click.
+// removed, its image changed, notes shown beside it, with the callback message the
+// shell sends the window on a click.
 #pragma once
 #include <windows.h>
 #include <shellapi.h>
@@ -18,6 +19,11 @@ class TrayIcon {
   bool Add(const std::wstring& tip);
   // NIM_MODIFY of the tooltip; false while the icon is not shown.
   bool SetTip(const std::wstring& tip);
+  // Another image and tooltip from now on, the shown icon changed with them.
+  bool SetLook(HICON image, const std::wstring& tip);
+  // A balloon note (NIIF_INFO) beside the icon; the shell shows it without taking the
+  // focus. False while the icon is not shown.
+  bool Notify(const std::wstring& title, const std::wstring& text);
   void Remove();
   bool Shown() const { return shown; }
 

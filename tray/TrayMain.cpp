@@ -2,6 +2,7 @@
 // the host application.
 //   zorvelix-host.exe [path of zorvelix.dll]         starts, once per library
 //   zorvelix-host.exe --exit [path of zorvelix.dll]  ends the running instance
+//   --logon, put there by the Run key, marks a start at logon
 #include <windows.h>
 #include <shellapi.h>
 
@@ -16,7 +17,6 @@
 
 namespace {
 
-const WCHAR kCaption[] = L"zorvelix-host";
 const WCHAR kLibraryName[] = L"zorvelix.dll";
 // How long --exit waits for the instance to go: it needs well under a second.
 const DWORD kExitWait = 5000;
@@ -32,7 +32,7 @@ std::vector<std::wstring> Arguments() {
 }
 
 int Fail(HostFault fault, const std::wstring& path) {
-  MessageBoxW(nullptr, FaultText(fault, path).c_str(), kCaption, MB_ICONERROR | MB_OK | MB_SETFOREGROUND);
+  MessageBoxW(nullptr, FaultText(fault, path).c_str(), kProductName, MB_ICONERROR | MB_OK | MB_SETFOREGROUND);
   return 1;
 }
 
@@ -53,12 +53,18 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
 
   // The first instance for this library holds the mutex for its whole life.
   HCHandle single(CreateMutexW(nullptr, FALSE, InstanceMutexName(folded).c_str()));
-  if (single && GetLastError() == ERROR_ALREADY_EXISTS) return 0;
+  if (single && GetLastError() == ERROR_ALREADY_EXISTS) {
+    // The running one says so beside its icon, so the user sees the start was heard.
+    HWND running = args.logon ? nullptr : FindInstanceWindow(folded);
+    if (running) PostMessageW(running, TrayApp::kAgainMessage, 0, 0);
+    return 0;
+  }
 
   PluginHost host;
   HostFault fault = host.Open(library);
   if (fault != FAULT_NONE) return Fail(fault, library);
-  TrayApp app(host, InstanceName(folded), LogonCommand(program, args.library.empty() ? std::wstring() : library));
+  TrayApp app(host, InstanceName(folded), LogonCommand(program, args.library.empty() ? std::wstring() : library),
+              args.logon);
   if (!app.Create(instance)) return Fail(FAULT_NO_WINDOW, library);
 
   MSG message;

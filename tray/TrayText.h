@@ -13,14 +13,45 @@ struct UnitVersion {
   std::wstring suffix;
 };
 
+// The product's name, the caption of the program's message boxes and the title of its notes.
+extern const wchar_t kProductName[];
+
 // "1.0.1a".
 std::wstring VersionText(const UnitVersion& version);
-// "ゾルベル 1.0.1a 動作中", cut to what the notification area shows (127 characters).
-std::wstring TooltipText(const std::wstring& name, const UnitVersion& version, bool running);
-const size_t kTooltipLimit = 127;
+// `text` when it fits in `limit` characters, else its start and "…" in exactly `limit`.
+std::wstring CutText(const std::wstring& text, size_t limit);
 
-// The command the Run key starts at logon: the program quoted, and the library quoted
-// after it when it is not the one beside the program. Windows paths hold no quotes.
+// What the unit is doing, as the icon shows it.
+enum UnitState {
+  STATE_STOPPED,  // paused, or not started
+  STATE_WAITING,  // running, waiting for a controller
+  STATE_IN_USE,   // running, with a controller
+};
+// "ゾルベル 1.0.1a 動作中 - <controller>", "... 動作中 - コントローラ待ち" or "... 停止中", cut to
+// what the notification area shows (127 characters).
+std::wstring TooltipText(const std::wstring& name, const UnitVersion& version, UnitState state,
+                         const std::wstring& controller);
+const size_t kTooltipLimit = 127;
+// A note's text and title, as the shell holds them (terminator not counted).
+const size_t kNoteLimit = 255;
+const size_t kNoteTitleLimit = 63;
+
+// The notes the program shows beside its icon.
+extern const wchar_t kFirstStartNote[];
+extern const wchar_t kAlreadyRunningNote[];
+extern const wchar_t kControllerLostNote[];
+std::wstring ControllerTakenNote(const std::wstring& controller);
+// Which file could not be written and what to do; a long path loses its start.
+std::wstring SaveFailedNote(const std::wstring& settingsPath);
+// zorvelix.cfg beside the library at `libraryPath`.
+std::wstring SettingsPathBeside(const std::wstring& libraryPath);
+// The text of バージョン情報: name, version, maker, the library's path and the licence.
+std::wstring AboutText(const std::wstring& name, const UnitVersion& version, const std::wstring& maker,
+                       const std::wstring& libraryPath);
+
+// The command the Run key starts at logon: the program quoted, the logon flag, and the
+// library quoted after it when it is not the one beside the program. Windows paths
+// hold no quotes.
 std::wstring LogonCommand(const std::wstring& program, const std::wstring& library);
 
 // The name one running instance per library goes by: the library's full path, already
@@ -43,8 +74,12 @@ enum HostFault {
 // The message box text: the file, then what went wrong.
 std::wstring FaultText(HostFault fault, const std::wstring& path);
 
+// What the Run key passes, so a start at logon shows no first-start note.
+extern const wchar_t kLogonFlag[];
+
 struct HostArguments {
   bool exit = false;      // --exit: end the running instance for this library
+  bool logon = false;     // started by the Run key
   std::wstring library;   // empty: zorvelix.dll beside the program
   bool valid = true;
 };

@@ -184,6 +184,11 @@ bool TrayMenus(const std::wstring& dll, const std::wstring& folder) {
       return true;
     });
     SendMessageW(app.Window(), TrayApp::kIconMessage, 1, m.click);
+    // The left click's menu waits out the double-click time in this thread's messages.
+    for (DWORD start = GetTickCount(); !driver.Done() && GetTickCount() - start < 5000; Sleep(5)) {
+      MSG msg;
+      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    }
     all = all && taken;
   }
   return all;

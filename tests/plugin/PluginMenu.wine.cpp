@@ -64,7 +64,51 @@ TEST_F(PluginMenu, DismissedGivesZeroAndAnyCommandOne) {
     EXPECT_EQ(unit.ShowMenu(0, &owner), c.result);
     EXPECT_TRUE(driver.Done());
     EXPECT_EQ(driver.Unexpected(), 0);
-    if (c.fileCommand) EXPECT_EQ(driver.Seen().back().title, fileTitle);
+    if (c.fileCommand) {
+      EXPECT_EQ(driver.Seen().back().title, fileTitle);
+    }
+    EXPECT_TRUE(unit.joystick.dispatch == &HCJoystick::DispatchNormal);
+  }
+}
+
+// One value opens the configuration dialog as コンフィグ from the menu does, with no
+// menu; every other value shows the menu. A second call while the dialog is open opens
+// nothing more and brings the dialog forward.
+TEST_F(PluginMenu, TheConfigValueOpensTheDialogWithoutTheMenu) {
+  const struct {
+    int32_t value;
+    bool config;
+  } cases[] = {
+      {0, false}, {kShowMenuConfig + 1, false}, {kShowMenuConfig - 0x100, false}, {0x03005A56, false},
+      {kShowMenuConfig, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    HCZorvelUnit unit(ui.dll);
+    HWND owner = ui.owner;
+    int again = -1;
+    HWND front = nullptr, dialogSeen = nullptr;
+    DialogDriver driver;
+    driver.Then([&](HWND dialog, const SeenDialog& seen) {
+      if (seen.menu) {
+        SendKeys({VK_ESCAPE, -VK_ESCAPE});
+        return true;
+      }
+      if (seen.title != L"コンフィグ") return false;
+      dialogSeen = dialog;
+      SetForegroundWindow(owner);
+      again = unit.ShowMenu(kShowMenuConfig, &owner);
+      front = GetForegroundWindow();
+      return Press(dialog, IDCANCEL);
+    });
+    EXPECT_EQ(unit.ShowMenu(c.value, &owner), c.config ? 1 : 0);
+    EXPECT_TRUE(driver.Done());
+    EXPECT_EQ(driver.Unexpected(), 0);
+    ASSERT_EQ(driver.Seen().size(), 1u);
+    EXPECT_EQ(driver.Seen()[0].menu, !c.config);
+    if (!c.config) continue;
+    EXPECT_EQ(again, 0) << "a second dialog over the same unit";
+    EXPECT_EQ(front, dialogSeen) << "the open dialog was not brought forward";
     EXPECT_TRUE(unit.joystick.dispatch == &HCJoystick::DispatchNormal);
   }
 }

@@ -234,7 +234,7 @@ TEST_F(HostProgram, LogonItemWritesAndRemovesItsRunValue) {
   ChooseFromOwnMenu(p, hidden, kLogonKey);
   std::wstring stored;
   ASSERT_TRUE(window.WaitFor([&] { return ReadLogonCommand(&stored); }, kWaitMs));
-  EXPECT_EQ(Utf8(stored), Utf8(L"\"" + HostProgramPath() + L"\" \"" + dll + L"\""));
+  EXPECT_EQ(Utf8(stored), Utf8(L"\"" + HostProgramPath() + L"\" --logon \"" + dll + L"\""));
   ChooseFromOwnMenu(p, hidden, kLogonKey);
   EXPECT_TRUE(window.WaitFor([&] { return !ReadLogonCommand(&stored); }, kWaitMs)) << Utf8(stored);
 }
@@ -324,10 +324,14 @@ const wchar_t kNotLoadable[] = L"プラグインとして読み込めません�
 
 TEST_F(HostProgram, EachFaultIsReportedAndEndsWithExitCode1) {
   const FaultCase cases[] = {
-      {"missing", nullptr, nullptr, L"ファイルが見つかりません。"},
+      {"missing", nullptr, nullptr,
+       L"ここに zorvelix.dll が見つかりません。このプログラムと同じ zip に入っていた zorvelix.dll を、"
+       L"このプログラムと同じフォルダに置いてください。"},
       {"not a library", nullptr, "this is no library", kNotLoadable},
       {"no plug-in functions", L"zvjoy.dll", nullptr, kNotLoadable},
-      {"version refused", L"zvrefuse_version.dll", nullptr, L"このプラグインはインターフェース 1.0.0 に対応していません。"},
+      {"version refused", L"zvrefuse_version.dll", nullptr,
+       L"このプログラムといっしょに使うプラグインではありません。このプログラムと同じ zip に入っていた "
+       L"zorvelix.dll を使ってください。"},
       {"no unit", L"zvrefuse_unit.dll", nullptr, L"プラグインのユニットを作成できません。"},
   };
   for (const FaultCase& c : cases) {
@@ -340,7 +344,7 @@ TEST_F(HostProgram, EachFaultIsReportedAndEndsWithExitCode1) {
       ASSERT_TRUE(WriteBytes(path, Bytes(c.bytes, c.bytes + strlen(c.bytes)))) << c.what;
     }
     HostProcess& p = Launch({path});
-    HWND box = p.WaitWindow(L"#32770", L"zorvelix-host", kWaitMs);
+    HWND box = p.WaitWindow(L"#32770", L"ゾルベル", kWaitMs);
     ASSERT_NE(box, nullptr) << c.what << ": no message box, exit code " << p.WaitExit(0);
     std::wstring shown;
     for (const std::wstring& text : HostProcess::Statics(box)) shown += text;
@@ -353,7 +357,7 @@ TEST_F(HostProgram, EachFaultIsReportedAndEndsWithExitCode1) {
 
 TEST_F(HostProgram, CommandLineItDoesNotKnowIsReported) {
   HostProcess& p = Launch({L"--quit", dll});
-  HWND box = p.WaitWindow(L"#32770", L"zorvelix-host", kWaitMs);
+  HWND box = p.WaitWindow(L"#32770", L"ゾルベル", kWaitMs);
   ASSERT_NE(box, nullptr) << "no message box, exit code " << p.WaitExit(0);
   std::wstring shown;
   for (const std::wstring& text : HostProcess::Statics(box)) shown += text;

@@ -1,6 +1,7 @@
 // A plug-in that notes every call its host makes, in order, for tests of what
 // zorvelix-host calls when: "GetName GetInfo GetIcon Start(0) ... Release". Its
-// Start answers 0, as the real unit's does with no controller attached.
+// Start answers 0, as the real unit's does with no controller attached; Save answers
+// what the test sets.
 #include <windows.h>
 
 #include <string>
@@ -12,7 +13,7 @@ namespace {
 std::string calls;
 typedef void(__cdecl* MenuAction)(HWND owner);
 MenuAction menuAction = nullptr;
-int saveAnswer = 1;
+int saveResult = 1;
 
 void Note(const char* call) {
   if (!calls.empty()) calls += ' ';
@@ -27,9 +28,12 @@ class RecordingUnit : public ITarnDll {
     name->text = L"記録";
     return 1;
   }
-  int GetInfo(DllVersion* version, DllBuffer*, DllText*, DllText*) override {
+  int GetInfo(DllVersion* version, DllBuffer* path, DllText* maker, DllText*) override {
     Note("GetInfo");
     *version = DllVersion{2, 3, 4, {L'b', 0, 0, 0}};
+    if (path->text && path->capacity > 32) lstrcpynW(path->text, L"C:\\pads\\zvrecording.dll", path->capacity);
+    maker->reserved = 0;
+    maker->text = L"記録工房";
     return 1;
   }
   int Start(HWND window, int32_t) override {
@@ -42,7 +46,7 @@ class RecordingUnit : public ITarnDll {
   }
   int Save() override {
     Note("Save");
-    return saveAnswer;
+    return saveResult;
   }
   int GetIcon(DllIcon* icon) override {
     Note("GetIcon");
@@ -50,8 +54,8 @@ class RecordingUnit : public ITarnDll {
     icon->reserved = 0;
     return 1;
   }
-  int ShowMenu(int32_t, HWND* owner) override {
-    Note("ShowMenu");
+  int ShowMenu(int32_t value, HWND* owner) override {
+    Note(value == kShowMenuConfig ? "ShowMenu(config)" : value ? "ShowMenu(other)" : "ShowMenu");
     // Once: what the user does while the menu or its dialog is open.
     if (MenuAction action = menuAction) {
       menuAction = nullptr;
@@ -74,7 +78,7 @@ extern "C" const char* TakeRecordedCalls() {
   calls.clear();
   return taken.c_str();
 }
+// What Save answers from now on.
+extern "C" void SetSaveResult(int result) { saveResult = result; }
 // Run by the next ShowMenu, with the owner it is given, before it returns.
 extern "C" void SetMenuAction(MenuAction action) { menuAction = action; }
-// What the following Saves answer: 1 as a saved file, 0 as one that could not be written.
-extern "C" void SetSaveAnswer(int answer) { saveAnswer = answer; }

@@ -1,18 +1,27 @@
 // zorvelix-host's window on the test's own thread, hosting the real zorvelix.dll from a
 // folder of the test's, with every notification-area call recorded: the icon, its
-// tooltip and callback, the icon brought back for a new taskbar, the program's menu
-// as each state offers it, and the end that removes the icon and lets the library go.
+// tooltip and callback, the greyed icon while paused, the notes, the icon brought back
+// for a new taskbar, the program's menu as each state offers it, the configuration
+// dialog opened without the unit's menu, and the end that removes the icon and lets the
+// library go.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <mmsystem.h>
+
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "support/DialogDriver.h"
 #include "support/PlatformHooks.h"
 #include "support/TestFiles.h"
+#include "res/Version.h"
+#include "tray/HostSettings.h"
 #include "tray/LogonRun.h"
 #include "tray/PluginHost.h"
 #include "tray/TrayApp.h"
+#include "tray/TrayText.h"
 #include "vjoy/VirtualControllers.h"
 
 namespace {
@@ -25,6 +34,8 @@ struct NotifyCall {
   UINT callback;
   HICON icon;
   std::wstring tip;
+  DWORD infoFlags;
+  std::wstring infoTitle, info;
 };
 
 std::vector<NotifyCall> notified;
@@ -32,8 +43,10 @@ BOOL shellKnowsTheIcon = FALSE;  // NIM_ADD is refused for an icon the shell sti
 BOOL shellRefusesChanges = FALSE;  // NIM_MODIFY fails
 
 BOOL WINAPI RecordNotify(DWORD message, PNOTIFYICONDATAW data) {
+  bool note = (data->uFlags & NIF_INFO) != 0;
   notified.push_back({message, data->uFlags, data->hWnd, data->uID, data->uCallbackMessage, data->hIcon,
-                      (data->uFlags & NIF_TIP) ? data->szTip : L""});
+                      (data->uFlags & NIF_TIP) ? data->szTip : L"", note ? data->dwInfoFlags : 0,
+                      note ? data->szInfoTitle : L"", note ? data->szInfo : L""});
   if (message == NIM_MODIFY && shellRefusesChanges) return FALSE;
   return message == NIM_ADD ? !shellKnowsTheIcon : TRUE;
 }
@@ -54,8 +67,34 @@ void DropQueuedMessages() {
   }
 }
 
-const WCHAR kRunningTip[] = L"ゾルベル 1.0.1a 動作中";
-const WCHAR kStoppedTip[] = L"ゾルベル 1.0.1a 停止中";
+// The unit's name and version as res/Version.h gives them.
+const WCHAR kRunningTip[] = L"" ZV_PRODUCT_NAME " " ZV_VERSION_TEXT " 動作中 - コントローラ待ち";
+const WCHAR kStoppedTip[] = L"" ZV_PRODUCT_NAME " " ZV_VERSION_TEXT " 停止中";
+
+// The user's remembered choices: the first-start note already seen, unless a test
+// forgets it.
+void ForgetHostSettings() { RegDeleteKeyW(HKEY_CURRENT_USER, kHostSettingsKey); }
+void ResetHostSettings() {
+  ForgetHostSettings();
+  WriteHostFlag(kFirstStartShownValue, true);
+}
+
+// Runs this thread's messages until `done` or `ms`.
+template <class Done>
+bool PumpUntil(Done done, DWORD ms = 3000) {
+  DWORD start = GetTickCount();
+  while (!done()) {
+    if (GetTickCount() - start > ms) return false;
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) continue;
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    Sleep(5);
+  }
+  return true;
+}
 const WCHAR kCommand[] = L"\"C:\\zorvelix\\zorvelix-host.exe\" \"C:\\pads\\zorvelix.dll\"";
 
 struct MenuItem {
@@ -73,6 +112,7 @@ class TrayAppTest : public ::testing::Test {
     notified.clear();
     shellKnowsTheIcon = FALSE;
     RemoveLogonCommand();
+    ResetHostSettings();
     dll = folder.Path(L"zorvelix.dll");
     cfg = folder.Path(L"zorvelix.cfg");
     ASSERT_TRUE(CopyFileW(Beside(L"zorvelix.dll").c_str(), dll.c_str(), FALSE));
@@ -88,17 +128,18 @@ class TrayAppTest : public ::testing::Test {
     delete app;
     host.Close();
     RemoveLogonCommand();
+    ForgetHostSettings();
     DropQueuedMessages();
   }
 
   // The icon as the program hands it to the shell, with this tooltip.
-  void ExpectIcon(const NotifyCall& call, DWORD message, const std::wstring& tip) {
+  void ExpectIcon(const NotifyCall& call, DWORD message, const std::wstring& tip, HICON paused = nullptr) {
     EXPECT_EQ(call.message, message);
     EXPECT_EQ(call.flags, static_cast<UINT>(NIF_MESSAGE | NIF_ICON | NIF_TIP));
     EXPECT_EQ(call.window, window);
     EXPECT_EQ(call.id, 1u);
     EXPECT_EQ(call.callback, TrayApp::kIconMessage);
-    EXPECT_EQ(call.icon, LoadImageW(module, MAKEINTRESOURCEW(101), IMAGE_ICON, 32, 32, LR_SHARED));
+    EXPECT_EQ(call.icon, paused ? paused : LoadImageW(module, MAKEINTRESOURCEW(101), IMAGE_ICON, 32, 32, LR_SHARED));
     EXPECT_NE(call.icon, nullptr);
     EXPECT_EQ(Utf8(call.tip), Utf8(tip));
   }
@@ -149,12 +190,14 @@ TEST_F(TrayAppTest, IconShowsTheUnitsIconNameVersionAndState) {
   const struct {
     int command;
     const WCHAR* tip;  // null: the command is not offered in that state, nothing changes
+    bool paused;       // the greyed icon
   } steps[] = {
-      {TrayApp::CMD_PAUSE, kStoppedTip},
-      {TrayApp::CMD_PAUSE, nullptr},
-      {TrayApp::CMD_RESUME, kRunningTip},
-      {TrayApp::CMD_RESUME, nullptr},
+      {TrayApp::CMD_PAUSE, kStoppedTip, true},
+      {TrayApp::CMD_PAUSE, nullptr, true},
+      {TrayApp::CMD_RESUME, kRunningTip, false},
+      {TrayApp::CMD_RESUME, nullptr, false},
   };
+  ASSERT_NE(app->PausedIcon(), app->RunningIcon());
   for (const auto& step : steps) {
     notified.clear();
     app->Run(step.command);
@@ -164,8 +207,9 @@ TEST_F(TrayAppTest, IconShowsTheUnitsIconNameVersionAndState) {
     }
     ASSERT_EQ(notified.size(), 1u) << step.command;
     EXPECT_EQ(notified[0].message, static_cast<DWORD>(NIM_MODIFY));
-    EXPECT_EQ(notified[0].flags, static_cast<UINT>(NIF_TIP));
+    EXPECT_EQ(notified[0].flags, static_cast<UINT>(NIF_ICON | NIF_TIP));
     EXPECT_EQ(notified[0].window, window);
+    EXPECT_EQ(notified[0].icon, step.paused ? app->PausedIcon() : app->RunningIcon());
     EXPECT_EQ(Utf8(notified[0].tip), Utf8(step.tip));
   }
 }
@@ -176,15 +220,15 @@ TEST_F(TrayAppTest, NewTaskbarGetsTheIconAgain) {
   notified.clear();
   SendMessageW(window, taskbarCreated, 0, 0);
   ASSERT_EQ(notified.size(), 1u);
-  ExpectIcon(notified[0], NIM_ADD, kStoppedTip);
+  ExpectIcon(notified[0], NIM_ADD, kStoppedTip, app->PausedIcon());
 
   // A shell that still knows the icon refuses to add it again; it is updated instead.
   shellKnowsTheIcon = TRUE;
   notified.clear();
   SendMessageW(window, taskbarCreated, 0, 0);
   ASSERT_EQ(notified.size(), 2u);
-  ExpectIcon(notified[0], NIM_ADD, kStoppedTip);
-  ExpectIcon(notified[1], NIM_MODIFY, kStoppedTip);
+  ExpectIcon(notified[0], NIM_ADD, kStoppedTip, app->PausedIcon());
+  ExpectIcon(notified[1], NIM_MODIFY, kStoppedTip, app->PausedIcon());
 }
 
 TEST_F(TrayAppTest, EndRemovesTheIconSavesAndLetsTheLibraryGo) {
@@ -232,29 +276,143 @@ TEST_F(TrayAppTest, WindowClosedOrSessionEndedEndsAsTheExitItemDoes) {
 }
 
 TEST_F(TrayAppTest, MenuOffersWhatEachStateAllows) {
-  const std::wstring logon = L"ログオン時に起動(&L)", exit = L"終了(&X)";
-  ExpectMenu({{TrayApp::CMD_PAUSE, L"一時停止(&P)", 0}, {TrayApp::CMD_LOGON, logon, 0}, {0, L"", 0},
-              {TrayApp::CMD_EXIT, exit, 0}});
+  const MenuItem config = {TrayApp::CMD_CONFIG, L"コンフィグ(&C)...", 0}, line = {0, L"", 0},
+                 about = {TrayApp::CMD_ABOUT, L"バージョン情報(&A)...", 0}, exit = {TrayApp::CMD_EXIT, L"終了(&X)", 0};
+  const MenuItem pause = {TrayApp::CMD_PAUSE, L"一時停止(&P)", 0}, resume = {TrayApp::CMD_RESUME, L"再開(&R)", 0};
+  const std::wstring logon = L"ログオン時に起動(&L)", notes = L"通知を表示する(&N)";
+  ExpectMenu({config, line, pause, {TrayApp::CMD_LOGON, logon, 0}, {TrayApp::CMD_NOTES, notes, kChecked}, about,
+              line, exit});
   app->Run(TrayApp::CMD_LOGON);
   std::wstring stored;
   ASSERT_TRUE(ReadLogonCommand(&stored));
   EXPECT_EQ(Utf8(stored), Utf8(kCommand));
-  ExpectMenu({{TrayApp::CMD_PAUSE, L"一時停止(&P)", 0}, {TrayApp::CMD_LOGON, logon, kChecked}, {0, L"", 0},
-              {TrayApp::CMD_EXIT, exit, 0}});
+  ExpectMenu({config, line, pause, {TrayApp::CMD_LOGON, logon, kChecked}, {TrayApp::CMD_NOTES, notes, kChecked},
+              about, line, exit});
 
   // A value of another copy of the program is not this one's: unchecked, and taken over.
   ASSERT_TRUE(WriteLogonCommand(L"\"D:\\other\\zorvelix-host.exe\""));
   app->Run(TrayApp::CMD_PAUSE);
-  ExpectMenu({{TrayApp::CMD_RESUME, L"再開(&R)", 0}, {TrayApp::CMD_LOGON, logon, 0}, {0, L"", 0},
-              {TrayApp::CMD_EXIT, exit, 0}});
+  app->Run(TrayApp::CMD_NOTES);
+  ExpectMenu({config, line, resume, {TrayApp::CMD_LOGON, logon, 0}, {TrayApp::CMD_NOTES, notes, 0}, about, line,
+              exit});
+  EXPECT_FALSE(ReadHostFlag(kShowNotesValue, true)) << "the notes setting is remembered";
   app->Run(TrayApp::CMD_LOGON);
   ASSERT_TRUE(ReadLogonCommand(&stored));
   EXPECT_EQ(Utf8(stored), Utf8(kCommand));
   app->Run(TrayApp::CMD_LOGON);
   EXPECT_FALSE(ReadLogonCommand(&stored)) << Utf8(stored);
+
+  // A program started anew reads the setting back; choosing it again turns it on.
+  delete app;
+  app = nullptr;
+  ASSERT_EQ(host.Open(dll), FAULT_NONE);
+  app = new TrayApp(host, L"zorvelix-host-test", kCommand);
+  ASSERT_TRUE(app->Create(GetModuleHandleW(nullptr)));
+  EXPECT_EQ(Menu()[4].state, 0u);
+  app->Run(TrayApp::CMD_NOTES);
+  EXPECT_EQ(Menu()[4].state, kChecked);
+  EXPECT_TRUE(ReadHostFlag(kShowNotesValue, false));
 }
 
-// The unit's menu opens from a left click on the icon; while its configuration dialog
+// The paused icon is the unit's own, greyed: another image of the same size.
+TEST_F(TrayAppTest, PausedIconIsAGreyedCopyOfTheSameSize) {
+  struct Image {
+    LONG width = 0, height = 0;
+    std::vector<DWORD> pixels;
+  };
+  auto read = [](HICON icon) {
+    Image image;
+    ICONINFO info = {};
+    if (!GetIconInfo(icon, &info)) return image;
+    BITMAP shape = {};
+    GetObjectW(info.hbmColor, sizeof shape, &shape);
+    image.width = shape.bmWidth;
+    image.height = shape.bmHeight;
+    BITMAPINFO format = {};
+    format.bmiHeader.biSize = sizeof format.bmiHeader;
+    format.bmiHeader.biWidth = shape.bmWidth;
+    format.bmiHeader.biHeight = -shape.bmHeight;
+    format.bmiHeader.biPlanes = 1;
+    format.bmiHeader.biBitCount = 32;
+    image.pixels.resize(static_cast<size_t>(shape.bmWidth) * shape.bmHeight);
+    HDC screen = GetDC(nullptr);
+    GetDIBits(screen, info.hbmColor, 0, shape.bmHeight, image.pixels.data(), &format, DIB_RGB_COLORS);
+    ReleaseDC(nullptr, screen);
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    return image;
+  };
+  Image running = read(app->RunningIcon()), paused = read(app->PausedIcon());
+  EXPECT_EQ(running.width, 32);
+  EXPECT_EQ(paused.width, running.width);
+  EXPECT_EQ(paused.height, running.height);
+  ASSERT_EQ(paused.pixels.size(), running.pixels.size());
+  EXPECT_NE(paused.pixels, running.pixels);
+  size_t coloured = 0;
+  for (size_t i = 0; i < paused.pixels.size(); ++i) {
+    DWORD p = paused.pixels[i];
+    EXPECT_EQ(p >> 24, running.pixels[i] >> 24) << "the shape is kept: " << i;
+    BYTE r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+    if (r != g || g != b) ++coloured;
+  }
+  EXPECT_EQ(coloured, 0u) << "grey";
+}
+
+// The real unit tells the window about its controller: started with none, the tooltip
+// waits; once one is plugged in, it names it as the platform's joystick functions do.
+// Enabled once the unit posts ZorvelixControllerState.
+MMRESULT WINAPI VirtualCaps(UINT_PTR id, LPJOYCAPSW caps, UINT size) {
+  return VjJoyGetDevCaps(static_cast<uint32_t>(id), caps, size);
+}
+
+TEST_F(TrayAppTest, DISABLED_TooltipWaitsForAControllerThenNamesIt) {
+  ImportHook caps("winmm.dll", "joyGetDevCapsW", reinterpret_cast<void*>(&VirtualCaps));
+  auto tip = [] { return notified.empty() ? std::wstring() : notified.back().tip; };
+  EXPECT_TRUE(PumpUntil([&] { return tip() == kRunningTip; })) << Utf8(tip());
+  notified.clear();
+  int device = VjAddDevice();
+  VjSetProductName(device, L"Wireless Gamepad");
+  const std::wstring named = L"" ZV_PRODUCT_NAME " " ZV_VERSION_TEXT " 動作中 - Wireless Gamepad";
+  EXPECT_TRUE(PumpUntil([&] { return tip() == named; })) << Utf8(tip());
+  VjUnplug(device);
+  EXPECT_TRUE(PumpUntil([&] { return tip() == kRunningTip; })) << Utf8(tip());
+}
+
+// コンフィグ from the program's menu and a double click on the icon open the unit's
+// configuration dialog without its menu; asked again while it is open, the one dialog
+// comes forward.
+TEST_F(TrayAppTest, ConfigItemAndDoubleClickOpenTheDialogOnce) {
+  for (bool doubleClick : {false, true}) {
+    SCOPED_TRACE(doubleClick ? "double click" : "コンフィグ");
+    HWND front = nullptr, open = nullptr;
+    DialogDriver driver;
+    driver.Then([&](HWND dialog, const SeenDialog& seen) {
+      if (seen.title != L"コンフィグ") return false;
+      open = dialog;
+      // The button-up of the double click comes while the dialog it opened is open.
+      if (doubleClick) SendMessageW(window, TrayApp::kIconMessage, 1, WM_LBUTTONUP);
+      SetForegroundWindow(GetDesktopWindow());
+      SendMessageW(window, TrayApp::kIconMessage, 1, WM_LBUTTONDBLCLK);
+      SendMessageW(window, TrayApp::kIconMessage, 1, WM_LBUTTONUP);
+      front = GetForegroundWindow();
+      return Press(dialog, IDCANCEL);
+    });
+    if (doubleClick) SendMessageW(window, TrayApp::kIconMessage, 1, WM_LBUTTONDBLCLK);
+    else app->Run(TrayApp::CMD_CONFIG);
+    EXPECT_TRUE(driver.Done());
+    EXPECT_EQ(driver.Unexpected(), 0);
+    ASSERT_EQ(driver.Seen().size(), 1u) << "a menu or a second dialog";
+    EXPECT_FALSE(driver.Seen()[0].menu);
+    EXPECT_EQ(front, open);
+    // A button-up that ends a double click opens no menu after it.
+    DialogDriver none;
+    PumpUntil([] { return false; }, GetDoubleClickTime() + 100);
+    EXPECT_TRUE(none.Seen().empty());
+  }
+}
+
+// The unit's menu opens from a left click on the icon, once a double click can no longer
+// come; while its configuration dialog
 // is open the program's menu offers no pause or resume, since a start reads the file.
 TEST_F(TrayAppTest, LeftClickOpensTheUnitsMenuAndItsDialog) {
   std::vector<MenuItem> during;
@@ -270,14 +428,18 @@ TEST_F(TrayAppTest, LeftClickOpensTheUnitsMenuAndItsDialog) {
       during = Menu();
       return Press(dialog, IDCANCEL);
     });
+    // The menu waits out the double-click time, in this thread's messages.
     SendMessageW(window, TrayApp::kIconMessage, 1, WM_LBUTTONUP);
-    EXPECT_TRUE(driver.Done());
+    EXPECT_TRUE(driver.Seen().empty()) << "opened before a double click could come";
+    EXPECT_TRUE(PumpUntil([&] { return driver.Done(); }));
     EXPECT_EQ(driver.Unexpected(), 0);
   }
-  ASSERT_EQ(during.size(), 4u);
-  EXPECT_EQ(during[0].id, static_cast<UINT>(TrayApp::CMD_PAUSE));
-  EXPECT_EQ(during[0].state, kGrayed);
-  EXPECT_EQ(Menu()[0].state, 0u) << "offered again once the dialog is closed";
+  ASSERT_EQ(during.size(), 8u);
+  EXPECT_EQ(during[0].id, static_cast<UINT>(TrayApp::CMD_CONFIG));
+  EXPECT_EQ(during[0].state, 0u) << "brings the open dialog forward";
+  EXPECT_EQ(during[2].id, static_cast<UINT>(TrayApp::CMD_PAUSE));
+  EXPECT_EQ(during[2].state, kGrayed);
+  EXPECT_EQ(Menu()[2].state, 0u) << "offered again once the dialog is closed";
   EXPECT_FALSE(app->Ended());
 }
 
@@ -286,6 +448,7 @@ TEST_F(TrayAppTest, LeftClickOpensTheUnitsMenuAndItsDialog) {
 // counts as started.
 TEST(TrayAppCalls, StopsAndSavesBeforeTheUnitIsReleased) {
   notified.clear();
+  ResetHostSettings();
   shellKnowsTheIcon = FALSE;
   ImportHook notify("shell32.dll", "Shell_NotifyIconW", reinterpret_cast<void*>(&RecordNotify));
   const std::wstring path = Beside(L"zvrecording.dll");
@@ -302,7 +465,7 @@ TEST(TrayAppCalls, StopsAndSavesBeforeTheUnitIsReleased) {
     ASSERT_TRUE(app.Create(GetModuleHandleW(nullptr)));
     EXPECT_STREQ(take(), "GetName GetInfo GetIcon Start(0)");
     ASSERT_EQ(notified.size(), 1u);
-    EXPECT_EQ(Utf8(notified[0].tip), Utf8(L"記録 2.3.4b 動作中"));
+    EXPECT_EQ(Utf8(notified[0].tip), Utf8(L"記録 2.3.4b 動作中 - コントローラ待ち"));
     EXPECT_EQ(notified[0].icon, LoadIconW(nullptr, IDI_APPLICATION));
 
     HWND window = app.Window();
@@ -316,7 +479,11 @@ TEST(TrayAppCalls, StopsAndSavesBeforeTheUnitIsReleased) {
     } steps[] = {
         {"pause", 0, 0, 0, TrayApp::CMD_PAUSE, "Stop Save"},
         {"resume", 0, 0, 0, TrayApp::CMD_RESUME, "Start(0)"},
-        {"left click", TrayApp::kIconMessage, 1, WM_LBUTTONUP, 0, "ShowMenu"},
+        {"left click", TrayApp::kIconMessage, 1, WM_LBUTTONUP, 0, ""},
+        {"no double click came", WM_TIMER, TrayApp::kClickTimer, 0, 0, "ShowMenu"},
+        {"double click", TrayApp::kIconMessage, 1, WM_LBUTTONDBLCLK, 0, "ShowMenu(config)"},
+        {"its button-up", TrayApp::kIconMessage, 1, WM_LBUTTONUP, 0, ""},
+        {"コンフィグ", 0, 0, 0, TrayApp::CMD_CONFIG, "ShowMenu(config)"},
         {"session may end", WM_QUERYENDSESSION, 0, 0, 0, "Save"},
         {"session goes on", WM_ENDSESSION, FALSE, 0, 0, ""},
         {"exit", 0, 0, 0, TrayApp::CMD_EXIT, "Stop Save Release"},
@@ -337,13 +504,17 @@ TEST(TrayAppCalls, StopsAndSavesBeforeTheUnitIsReleased) {
 struct Recorder {
   typedef const char*(__cdecl* TakeFn)();
   typedef void(__cdecl* SetMenuActionFn)(void(__cdecl*)(HWND));
+  typedef void(__cdecl* SetSaveResultFn)(int);
   Recorder() : path(Beside(L"zvrecording.dll")), module(LoadLibraryW(path.c_str())) {
     take = reinterpret_cast<TakeFn>(reinterpret_cast<void*>(GetProcAddress(module, "TakeRecordedCalls")));
     setMenuAction =
         reinterpret_cast<SetMenuActionFn>(reinterpret_cast<void*>(GetProcAddress(module, "SetMenuAction")));
+    setSaveResult =
+        reinterpret_cast<SetSaveResultFn>(reinterpret_cast<void*>(GetProcAddress(module, "SetSaveResult")));
     if (take) take();
   }
   ~Recorder() {
+    if (setSaveResult) setSaveResult(1);
     if (setMenuAction) setMenuAction(nullptr);
     FreeLibrary(module);
     DropQueuedMessages();
@@ -352,6 +523,7 @@ struct Recorder {
   HMODULE module;
   TakeFn take = nullptr;
   SetMenuActionFn setMenuAction = nullptr;
+  SetSaveResultFn setSaveResult = nullptr;
 };
 
 // The program keeps the answer of every Save it makes (a pause, the session's question,
@@ -359,14 +531,12 @@ struct Recorder {
 TEST(TrayAppCalls, TheAnswerOfEachSaveIsKept) {
   ImportHook notify("shell32.dll", "Shell_NotifyIconW", reinterpret_cast<void*>(&RecordNotify));
   Recorder recorder;
-  typedef void(__cdecl * SetSaveAnswerFn)(int);
-  SetSaveAnswerFn setSaveAnswer =
-      reinterpret_cast<SetSaveAnswerFn>(reinterpret_cast<void*>(GetProcAddress(recorder.module, "SetSaveAnswer")));
-  ASSERT_NE(setSaveAnswer, nullptr);
+  ASSERT_NE(recorder.setSaveResult, nullptr);
   PluginHost host;
   ASSERT_EQ(host.Open(recorder.path), FAULT_NONE);
   TrayApp app(host, L"zorvelix-host-calls", L"");
   ASSERT_TRUE(app.Create(GetModuleHandleW(nullptr)));
+  app.SetLinger(50);
   EXPECT_EQ(host.LastSave(), 1) << "no save yet";
   const struct {
     const char* what;
@@ -383,12 +553,178 @@ TEST(TrayAppCalls, TheAnswerOfEachSaveIsKept) {
       {"exit, not saved", 0, 0, TrayApp::CMD_EXIT, 0},
   };
   for (const auto& step : steps) {
-    setSaveAnswer(step.answer);
+    recorder.setSaveResult(step.answer);
     if (step.message) SendMessageW(app.Window(), step.message, 0, 0);
     else app.Run(step.command);
     EXPECT_EQ(host.LastSave(), step.kept) << step.what;
   }
-  setSaveAnswer(1);
+  recorder.setSaveResult(1);
+}
+
+// The notification-area calls since the last clear, in a few words each.
+std::string TakeNotified() {
+  std::wstring all;
+  for (const NotifyCall& call : notified) {
+    if (!all.empty()) all += L"; ";
+    if (call.message == NIM_ADD) all += L"add:" + call.tip;
+    else if (call.message == NIM_DELETE) all += L"delete";
+    else if (call.flags == NIF_INFO && call.infoFlags == NIIF_INFO) all += L"note:" + call.infoTitle + L"|" + call.info;
+    else if (call.flags == NIF_TIP) all += L"tip:" + call.tip;
+    else if (call.flags == (NIF_ICON | NIF_TIP)) all += L"look:" + call.tip;
+    else all += L"?";
+  }
+  notified.clear();
+  return Utf8(all);
+}
+
+// joyGetDevCapsW for the ids the tests below name: one name with blanks after it, one
+// that fills the field with no zero, and an id that does not answer.
+MMRESULT WINAPI NamedCaps(UINT_PTR id, LPJOYCAPSW caps, UINT size) {
+  if (id != 3 && id != 4) return JOYERR_UNPLUGGED;
+  memset(caps, 0, size);
+  if (id == 3) {
+    lstrcpyW(caps->szPname, L"Pad Three   ");
+  } else {
+    for (int i = 0; i < MAXPNAMELEN; ++i) caps->szPname[i] = static_cast<WCHAR>(L'A' + i % 26);
+  }
+  return JOYERR_NOERROR;
+}
+
+const std::wstring kWaiting = L"記録 2.3.4b 動作中 - コントローラ待ち";
+const std::wstring kFull = L"ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEF";  // all 32 characters of the field
+
+// What the icon says and which notes it shows, as the unit reports its controller, the
+// user pauses and resumes, turns the notes off and on, and starts the program again.
+TEST(TrayAppNotes, TooltipAndNotesFollowTheUnit) {
+  ImportHook notify("shell32.dll", "Shell_NotifyIconW", reinterpret_cast<void*>(&RecordNotify));
+  ImportHook caps("winmm.dll", "joyGetDevCapsW", reinterpret_cast<void*>(&NamedCaps));
+  notified.clear();
+  ResetHostSettings();
+  Recorder recorder;
+  ASSERT_NE(recorder.setSaveResult, nullptr);
+  PluginHost host;
+  ASSERT_EQ(host.Open(recorder.path), FAULT_NONE);
+  TrayApp app(host, L"zorvelix-host-notes", L"");
+  ASSERT_TRUE(app.Create(GetModuleHandleW(nullptr)));
+  EXPECT_EQ(TakeNotified(), Utf8(L"add:" + kWaiting));
+  HWND window = app.Window();
+  const UINT kState = RegisterWindowMessageW(L"ZorvelixControllerState");
+  const std::wstring pad = L"記録 2.3.4b 動作中 - Pad Three", full = L"記録 2.3.4b 動作中 - " + kFull;
+  const std::wstring taken = L"note:ゾルベル|Pad Three を使います";
+  const std::wstring lost = L"note:ゾルベル|コントローラが外れました。つなぎ直すと再開します。";
+  const std::wstring stopped = L"記録 2.3.4b 停止中";
+  const std::wstring failed = L"note:ゾルベル|" + SaveFailedNote(L"C:\\pads\\zorvelix.cfg");
+  const struct {
+    const char* what;
+    UINT message;  // 1: the unit's state message; 0: the command below
+    WPARAM wParam;
+    LPARAM lParam;
+    int command;
+    int save;  // what the unit's Save answers
+    std::wstring calls;
+  } steps[] = {
+      {"the unit waits, as it reports at its start", 1, 0, -1, 0, 1, L"tip:" + kWaiting},
+      {"a controller comes", 1, 1, 3, 0, 1, L"tip:" + pad + L"; " + taken},
+      {"the same again", 1, 1, 3, 0, 1, L"tip:" + pad},
+      {"another is chosen", 1, 1, 4, 0, 1, L"tip:" + full + L"; note:ゾルベル|" + kFull + L" を使います"},
+      {"it is unplugged", 1, 0, -1, 0, 1, L"tip:" + kWaiting + L"; " + lost},
+      {"still waiting", 1, 0, -1, 0, 1, L"tip:" + kWaiting},
+      {"one with no name", 1, 1, 7, 0, 1,
+       L"tip:記録 2.3.4b 動作中 - コントローラ7; note:ゾルベル|コントローラ7 を使います"},
+      {"notes turned off", 0, 0, 0, TrayApp::CMD_NOTES, 1, L""},
+      {"lost, unnoted", 1, 0, -1, 0, 1, L"tip:" + kWaiting},
+      {"taken, unnoted", 1, 1, 3, 0, 1, L"tip:" + pad},
+      {"notes turned on", 0, 0, 0, TrayApp::CMD_NOTES, 1, L""},
+      {"a second start", TrayApp::kAgainMessage, 0, 0, 0, 1, L"note:ゾルベル|すでに動作中です"},
+      {"paused and saved", 0, 0, 0, TrayApp::CMD_PAUSE, 1, L"look:" + stopped},
+      {"a late report while paused", 1, 1, 4, 0, 1, L""},
+      {"resumed", 0, 0, 0, TrayApp::CMD_RESUME, 1, L"look:" + kWaiting},
+      {"the report after the start", 1, 1, 3, 0, 1, L"tip:" + pad},
+      {"paused, not saved", 0, 0, 0, TrayApp::CMD_PAUSE, 0, L"look:" + stopped + L"; " + failed},
+      {"the session may end, not saved", WM_QUERYENDSESSION, 0, 0, 0, 0, L""},
+      {"resumed again", 0, 0, 0, TrayApp::CMD_RESUME, 1, L"look:" + kWaiting},
+  };
+  for (const auto& step : steps) {
+    recorder.setSaveResult(step.save);
+    if (step.message) SendMessageW(window, step.message == 1 ? kState : step.message, step.wParam, step.lParam);
+    else app.Run(step.command);
+    EXPECT_EQ(TakeNotified(), Utf8(step.calls)) << step.what;
+  }
+}
+
+// The first start for this user says where the program is and how it is used, once;
+// a start by the logon entry never does.
+TEST(TrayAppNotes, FirstStartIsNotedOnceAndNeverAtLogon) {
+  ImportHook notify("shell32.dll", "Shell_NotifyIconW", reinterpret_cast<void*>(&RecordNotify));
+  const std::string first = Utf8(L"add:" + kWaiting + L"; note:ゾルベル|" + kFirstStartNote);
+  const struct {
+    const char* what;
+    bool seenBefore;
+    bool logon;
+    std::string calls;
+    bool seenAfter;
+  } cases[] = {
+      {"first start", false, false, first, true},
+      {"started again", true, false, Utf8(L"add:" + kWaiting), true},
+      {"first start, by the logon entry", false, true, Utf8(L"add:" + kWaiting), false},
+  };
+  Recorder recorder;
+  for (const auto& c : cases) {
+    ForgetHostSettings();
+    if (c.seenBefore) WriteHostFlag(kFirstStartShownValue, true);
+    notified.clear();
+    PluginHost host;
+    ASSERT_EQ(host.Open(recorder.path), FAULT_NONE);
+    {
+      TrayApp app(host, L"zorvelix-host-notes", L"", c.logon);
+      ASSERT_TRUE(app.Create(GetModuleHandleW(nullptr)));
+      EXPECT_EQ(TakeNotified(), c.calls) << c.what;
+    }
+    EXPECT_EQ(ReadHostFlag(kFirstStartShownValue, false), c.seenAfter) << c.what;
+  }
+  ForgetHostSettings();
+  notified.clear();
+}
+
+// A save that failed at the end is noted, and the icon with its note stays a while;
+// at the end of the session nothing is shown.
+TEST(TrayAppNotes, FailedSaveAtTheEndIsNotedExceptAtASessionEnd) {
+  ImportHook notify("shell32.dll", "Shell_NotifyIconW", reinterpret_cast<void*>(&RecordNotify));
+  ResetHostSettings();
+  const std::string failed = Utf8(L"note:ゾルベル|" + SaveFailedNote(L"C:\\pads\\zorvelix.cfg"));
+  const struct {
+    const char* what;
+    UINT message;  // 0: 終了 from the menu
+    int save;
+    std::string atOnce;  // the calls as the end is asked
+    std::string later;   // and once the window has gone
+  } cases[] = {
+      {"終了, saved", 0, 1, "delete", ""},
+      {"終了, not saved", 0, 0, failed, "delete"},
+      {"--exit, not saved", WM_CLOSE, 0, failed, "delete"},
+      {"session end, not saved", WM_ENDSESSION, 0, "delete", ""},
+  };
+  Recorder recorder;
+  ASSERT_NE(recorder.setSaveResult, nullptr);
+  for (const auto& c : cases) {
+    PluginHost host;
+    ASSERT_EQ(host.Open(recorder.path), FAULT_NONE);
+    TrayApp app(host, L"zorvelix-host-notes", L"");
+    ASSERT_TRUE(app.Create(GetModuleHandleW(nullptr)));
+    app.SetLinger(50);
+    HWND window = app.Window();
+    notified.clear();
+    recorder.take();
+    recorder.setSaveResult(c.save);
+    if (c.message) SendMessageW(window, c.message, TRUE, 0);
+    else app.Run(TrayApp::CMD_EXIT);
+    EXPECT_EQ(TakeNotified(), c.atOnce) << c.what;
+    EXPECT_STREQ(recorder.take(), "Stop Save Release") << c.what;
+    EXPECT_TRUE(PumpUntil([&] { return !IsWindow(window); })) << c.what;
+    EXPECT_EQ(TakeNotified(), c.later) << c.what;
+    EXPECT_TRUE(app.Ended());
+  }
+  DropQueuedMessages();
 }
 
 // What happened inside the unit's menu, seen from there.
@@ -403,12 +739,14 @@ struct InsideMenu {
 // asked to end, and the icon is clicked and the session's end asked about once more.
 void __cdecl ClickThenEnd(HWND owner) {
   SendMessageW(owner, TrayApp::kIconMessage, 1, WM_LBUTTONUP);
+  SendMessageW(owner, WM_TIMER, TrayApp::kClickTimer, 0);
   HMENU menu = inside.app->BuildMenu();
-  inside.pauseGrayed = (GetMenuState(menu, 0, MF_BYPOSITION) & MF_GRAYED) != 0;
+  inside.pauseGrayed = (GetMenuState(menu, TrayApp::CMD_PAUSE, MF_BYCOMMAND) & MF_GRAYED) != 0;
   DestroyMenu(menu);
   SendMessageW(owner, WM_CLOSE, 0, 0);
   inside.windowKeptWhileOpen = IsWindow(owner) != FALSE;
   SendMessageW(owner, TrayApp::kIconMessage, 1, WM_LBUTTONUP);
+  SendMessageW(owner, WM_TIMER, TrayApp::kClickTimer, 0);
   inside.queryAnswer = SendMessageW(owner, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF);
 }
 
@@ -416,6 +754,7 @@ void __cdecl ClickThenEnd(HWND owner) {
 // and leaves the window, which the menu is on, until the menu has returned.
 TEST(TrayAppCalls, EndWhileTheUnitsMenuIsOpenWaitsForTheMenu) {
   notified.clear();
+  ResetHostSettings();
   shellKnowsTheIcon = FALSE;
   ImportHook notify("shell32.dll", "Shell_NotifyIconW", reinterpret_cast<void*>(&RecordNotify));
   Recorder recorder;
@@ -431,6 +770,7 @@ TEST(TrayAppCalls, EndWhileTheUnitsMenuIsOpenWaitsForTheMenu) {
   inside.app = &app;
   recorder.setMenuAction(&ClickThenEnd);
   SendMessageW(window, TrayApp::kIconMessage, 1, WM_LBUTTONUP);
+  SendMessageW(window, WM_TIMER, TrayApp::kClickTimer, 0);
   EXPECT_STREQ(recorder.take(), "ShowMenu ShowMenu Stop Save Release");
   EXPECT_TRUE(inside.pauseGrayed) << "the inner click ended the menu's state";
   EXPECT_TRUE(inside.windowKeptWhileOpen);
