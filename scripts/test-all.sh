@@ -67,9 +67,8 @@ instrumented tsan --each __tsan_
 instrumented fuzz --each __asan_ --each __sanitizer_cov_ --some __ubsan_handle_
 # The engine lock in the sources only the Windows build compiles, checked as the clang
 # lanes check the rest.
-# It reads both lanes' compile commands, which a failed configure leaves as they were.
 note "lock-check-windows"
-if built win32 && built native && scripts/lock-check-windows.sh; then
+if scripts/lock-check-windows.sh; then
   echo ok >"$results/lock-check-windows.result"
 else
   missing "lock-check-windows"
