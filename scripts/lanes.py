@@ -43,16 +43,20 @@ def compile_commands(folder, root):
     return entries
 
 
-def configured(root, lane, folder):
-    """The lane configured from root in folder (not built), for its compile commands."""
+def configured(root, lane, folder, keep=False):
+    """The lane configured from root in folder, with its compile commands; with keep, a
+    folder configured so already is left as it is (its build re-runs CMake when needed)."""
     settings = " ".join([root] + LANE_ARGS[lane])
     stamp = os.path.join(folder, "lane-settings")
-    if os.path.exists(stamp) and open(stamp).read().strip() != settings:
-        shutil.rmtree(folder)
+    same = os.path.exists(stamp) and open(stamp).read().strip() == settings
+    if keep and same and os.path.exists(os.path.join(folder, "build.ninja")):
+        return folder
+    if not same:
+        shutil.rmtree(folder, ignore_errors=True)
     r = subprocess.run(["cmake", "-S", root, "-B", folder, "-G", "Ninja", "-DCMAKE_EXPORT_COMPILE_COMMANDS=ON"] +
                        LANE_ARGS[lane], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, errors="replace")
     if r.returncode:
-        raise SystemExit("configuring the %s lane failed:\n%s" % (lane, r.stdout[-3000:]))
+        raise SystemExit("configuring the %s lane in %s failed:\n%s" % (lane, folder, r.stdout[-3000:]))
     with open(stamp, "w") as f:
         f.write(settings + "\n")
     return folder

@@ -68,7 +68,6 @@ KEYWORDS = {"if", "for", "while", "switch", "return", "case", "else", "do", "del
             "sizeof", "throw", "goto", "static_assert", "catch", "default", "using", "typedef"}
 INT_RE = re.compile(r"(?<![\w.])(0[xX][0-9a-fA-F]+|\d+)([uUlL]*)(?![\w.])")
 CALL_RE = re.compile(r"^(\s*)((?:::)?[A-Za-z_][\w:]*(?:\s*(?:\.|->)\s*[A-Za-z_]\w*|\[[^\]]*\]|\([^()]*\))*\s*\(.*\))\s*;\s*$")
-FUNC_HEAD_RE = re.compile(r"^(?:[\w:<>,*&\s]+?\s)?([\w:~]+)\s*\([^;]*\)\s*(?:const\s*)?(?:noexcept\s*)?(?:override\s*)?(?::.*)?$", re.S)
 BOOL_HEAD_RE = re.compile(r"(?:^|\s)(bool|BOOL)\s+[*&]?\s*[\w:]+\s*\(")
 CTL_RE = re.compile(r"^\s*(?:\}\s*)?(if|else|for|while|do|switch|try|catch)\b")
 

@@ -14,7 +14,7 @@ import time
 from collections import defaultdict
 from concurrent.futures import ThreadPoolExecutor
 
-from lanes import LANE_ARGS, PRODUCT_DIRS
+import lanes
 from mutants_rules import SOURCES, Mutant
 
 HOME = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -56,7 +56,7 @@ def sync_tree(root, dest):
         os.makedirs(os.path.dirname(dst), exist_ok=True)
         shutil.copyfile(src, dst)  # stamped now, so the build sees it changed
         shutil.copymode(src, dst)
-    for d in PRODUCT_DIRS + ["tests", "standin", "vjoy"]:
+    for d in lanes.PRODUCT_DIRS + ["tests", "standin", "vjoy"]:
         for dirpath, _, names in os.walk(os.path.join(dest, d)):
             for name in names:
                 rel = os.path.relpath(os.path.join(dirpath, name), dest)
@@ -70,25 +70,11 @@ class Worker:
         self.tree = os.path.join(WORK, "w%d" % index)
         self.env = dict(os.environ)
 
-    def configure(self, lane):
-        folder = os.path.join(self.tree, "build", lane)
-        args = LANE_ARGS[lane]
-        settings = " ".join(args)
-        stamp = os.path.join(folder, "lane-settings")
-        if os.path.exists(os.path.join(folder, "build.ninja")) and open(stamp).read().strip() == settings:
-            return
-        shutil.rmtree(folder, ignore_errors=True)
-        r = run(["cmake", "-S", ".", "-B", "build/" + lane, "-G", "Ninja"] + args, self.tree)
-        if r.returncode:
-            raise SystemExit("worker %d: configuring %s failed:\n%s" % (self.index, lane, r.stdout[-3000:]))
-        with open(stamp, "w") as f:
-            f.write(settings + "\n")
-
     def prepare(self):
         os.makedirs(self.tree, exist_ok=True)
         sync_tree(self.root, self.tree)
         for lane in self.lanes:
-            self.configure(lane)
+            lanes.configured(self.tree, lane, os.path.join(self.tree, "build", lane), keep=True)
             if not self.build(lane):
                 raise SystemExit("worker %d: the unchanged tree does not build on %s:\n%s" % (self.index, lane, self.last_build))
         if "win32" in self.lanes:
