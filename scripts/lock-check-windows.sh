@@ -8,21 +8,20 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 cxx=$(ls -d /usr/lib/gcc/i686-w64-mingw32/*-posix/include/c++ 2>/dev/null | head -1)
 [ -n "$cxx" ] || { echo "lock-check-windows: no i686-w64-mingw32 posix C++ headers" >&2; exit 1; }
-sources=$(sed -n '/^set(ZV_WINDOWS_SOURCES/,/^)/p' CMakeLists.txt | grep -o '[A-Za-z0-9_/]*\.cpp')
-[ -n "$sources" ] || { echo "lock-check-windows: no ZV_WINDOWS_SOURCES in CMakeLists.txt" >&2; exit 1; }
-# The Windows build's own definitions, as CMakeLists.txt gives them to every source.
-defines=$(sed -n '/^  add_compile_definitions(/,/)/p' CMakeLists.txt | tr -s ' ()' '\n' |
-  grep -E '^[A-Z_][A-Z0-9_]*(=[0-9A-Za-z]+)?$' | sed 's/^/-D/')
-[ -n "$defines" ] || { echo "lock-check-windows: no add_compile_definitions in CMakeLists.txt" >&2; exit 1; }
+# The sources and each one's definitions as the Windows build compiles them (its
+# compile_commands.json beside the native lane's: configure both lanes first).
+listing=$(python3 scripts/lanes.py windows-sources) || exit 1
+[ -n "$listing" ] || { echo "lock-check-windows: the win32 lane compiles no Windows-only sources" >&2; exit 1; }
 status=0
 checked=0
-for source in $sources; do
-  if ! clang++ --target=i686-w64-mingw32 -std=c++17 -fsyntax-only -Wthread-safety -Werror=thread-safety \
-      -nostdinc++ -isystem "$cxx" -isystem "$cxx/i686-w64-mingw32" -isystem "$cxx/backward" -I. \
-      $defines "$source"; then
+while IFS=$'\t' read -r source flags; do
+  eval "flags=($flags)"
+  if ! clang++ --target=i686-w64-mingw32 -fsyntax-only -Wthread-safety -Werror=thread-safety \
+      -nostdinc++ -isystem "$cxx" -isystem "$cxx/i686-w64-mingw32" -isystem "$cxx/backward" \
+      "${flags[@]}" "$source"; then
     status=1
   fi
   checked=$((checked + 1))
-done
+done <<<"$listing"
 echo "lock-check-windows: $checked Windows sources checked"
 exit $status

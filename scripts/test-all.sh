@@ -22,9 +22,21 @@ missing() {  # a lane that could not run still counts as a failure
 # A test that hangs (a wait that never ends) fails its lane instead of holding the run.
 LANE_TIMEOUT=${LANE_TIMEOUT:-900}
 
-gtest_lane() {  # name, then the command
-  local name=$1; shift
+# A lane whose build failed fails: the binaries an earlier build left there are not run,
+# so none of their results can count.
+declare -A unbuilt=()
+built() {  # lane: whether its build of this run succeeded
+  [ -z "${unbuilt[$1]:-}" ]
+}
+
+gtest_lane() {  # name, the lane that builds it, then the command
+  local name=$1 lane=$2; shift 2
   note "$name"
+  if ! built "$lane"; then
+    echo "not run: the $lane build failed"
+    missing "$name"
+    return
+  fi
   if ! timeout -k 20 "$LANE_TIMEOUT" "$@" --gtest_brief=1 --gtest_output="json:$results/$name.json"; then
     # Every test passed, yet the program failed: a sanitizer's report (ThreadSanitizer
     # goes on after one and exits 66), a leak, a crash at exit. That is a failure too.
@@ -37,14 +49,14 @@ gtest_lane() {  # name, then the command
 
 for lane in native asan tsan win32 fuzz; do
   note "build $lane"
-  scripts/build.sh "$lane" || { missing "build-$lane"; }
+  scripts/build.sh "$lane" || { missing "build-$lane"; unbuilt[$lane]=1; }
 done
 
 # The instrumented lanes must have instrumented the product itself, not only the tests.
 instrumented() {  # lane, then the runtimes its product must refer to
   local lane=$1; shift
   note "instrumented $lane"
-  if python3 scripts/instrumented.py "build/$lane" "$@"; then
+  if built "$lane" && python3 scripts/instrumented.py "build/$lane" "$@"; then
     echo ok >"$results/instrumented-$lane.result"
   else
     missing "instrumented-$lane"
@@ -62,16 +74,16 @@ else
   missing "lock-check-windows"
 fi
 
-gtest_lane native build/native/zorvelix_tests
-gtest_lane native-asan-ubsan build/asan/zorvelix_tests
+gtest_lane native native build/native/zorvelix_tests
+gtest_lane native-asan-ubsan asan build/asan/zorvelix_tests
 # The tests whose threads meet, under ThreadSanitizer, which some kernels let run only
 # without address randomisation.
 tsan=(build/tsan/zorvelix_thread_tests)
 "${tsan[@]}" --gtest_list_tests >/dev/null 2>&1 || tsan=(setarch "$(uname -m)" -R "${tsan[@]}")
-gtest_lane native-tsan "${tsan[@]}"
-gtest_lane wine scripts/wine.sh build/win32/zorvelix_tests.exe
+gtest_lane native-tsan tsan "${tsan[@]}"
+gtest_lane wine win32 scripts/wine.sh build/win32/zorvelix_tests.exe
 # zorvelix.dll end to end: the test host loads it and a virtual controller drives it.
-gtest_lane wine-host scripts/wine.sh build/win32/zorvelix_testhost.exe
+gtest_lane wine-host win32 scripts/wine.sh build/win32/zorvelix_testhost.exe
 
 # The release zip, checked as a user unpacks it, then built again from a copy of the
 # sources in a folder of another name: the two must be the same bytes.
@@ -90,7 +102,9 @@ step() {  # name, then the command; its output goes to build/<name>.log
 step release scripts/release.sh
 step release-reproducible scripts/reproducible.sh
 
-for target in build/fuzz/*_fuzz; do
+fuzz_targets=(build/fuzz/*_fuzz)
+built fuzz || { missing "fuzz"; fuzz_targets=(); }
+for target in "${fuzz_targets[@]}"; do
   [ -x "$target" ] || continue
   name=$(basename "$target")
   note "fuzz $name ($FUZZ_RUNS runs)"

@@ -2,15 +2,17 @@
 //   1. how long Stop takes with pollInterval 100;
 //   2. the polling period at 16 ms (a key repeated on every pass marks the passes);
 //   3. the time from a controller change to the host window's WM_KEYDOWN at 16 ms,
-//      with the device's change notification and without, beside the time the platform
-//      takes to bring the host's own SendInput to its window;
+//      with the device's change notification and without, beside the floor: a bare
+//      thread woken by an event that sends the same key, its samples interleaved one
+//      for one with the controller's; with --loaded, again with every core kept busy
+//      by a child process;
 //   4. the polling thread's CPU time at 16 ms, idle and under a stick that jitters
 //      1000 times a second, with notification and without;
 //   5. the time from plugging the controller back to the first key.
 //   6. Stop with a key held and a low-level keyboard hook on the host's thread,
 //      beside Stop with nothing held, and whether the hook saw each release.
 //
-//   zorvelix_measure.exe [--quick] [stop] [period] [latency] [cpu] [replug] [hook]
+//   zorvelix_measure.exe [--quick] [--loaded] [stop] [period] [latency] [cpu] [replug] [hook]
 //   (needs zvjoy.dll beside it; with no names, every figure)
 #include <windows.h>
 #include <mmsystem.h>
@@ -19,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -26,6 +29,7 @@
 #include "hosts/common/HostWindow.h"
 #include "hosts/common/TarnHost.h"
 #include "hosts/common/VirtualPad.h"
+#include "hosts/measure/LatencyReport.h"
 #include "mapping/HCZorvelInfo.h"
 
 #ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
@@ -43,25 +47,6 @@ double CounterMs() {
   LARGE_INTEGER now;
   QueryPerformanceCounter(&now);
   return static_cast<double>(now.QuadPart) / ticksPerMs;
-}
-
-struct Stats {
-  double mean, p50, p99, max, min;
-  size_t n;
-};
-
-Stats Summarise(std::vector<double> v) {
-  Stats s = {0, 0, 0, 0, 0, v.size()};
-  if (v.empty()) return s;
-  std::sort(v.begin(), v.end());
-  double sum = 0;
-  for (double x : v) sum += x;
-  s.mean = sum / v.size();
-  s.p50 = v[v.size() / 2];
-  s.p99 = v[std::min(v.size() - 1, static_cast<size_t>(std::ceil(v.size() * 0.99)) - 1)];
-  s.max = v.back();
-  s.min = v.front();
-  return s;
 }
 
 void Print(const char* what, const Stats& s) {
@@ -137,13 +122,112 @@ class Jitter {
   long changes = 0;
 };
 
+// The floor of any event-driven design on this platform: a thread that waits on an
+// event and, when it is set, calls SendInput with the key, nothing else on its way.
+class BareSender {
+ public:
+  ~BareSender() { Stop(); }
+  bool Start() {
+    wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    thread = wake ? CreateThread(nullptr, 0, Run, this, 0, nullptr) : nullptr;
+    return thread != nullptr;
+  }
+  void Stop() {
+    if (thread) {
+      Order(kQuit);
+      WaitForSingleObject(thread, INFINITE);
+      CloseHandle(thread);
+      thread = nullptr;
+    }
+    if (wake) CloseHandle(wake);
+    wake = nullptr;
+  }
+  void Press(bool down) { Order(down ? kDown : kUp); }
+
+ private:
+  enum : LONG { kNothing, kDown, kUp, kQuit };
+  void Order(LONG what) {
+    InterlockedExchange(&order, what);
+    SetEvent(wake);
+  }
+  static DWORD WINAPI Run(LPVOID self) {
+    static_cast<BareSender*>(self)->Loop();
+    return 0;
+  }
+  void Loop() {
+    for (;;) {
+      WaitForSingleObject(wake, INFINITE);
+      LONG what = InterlockedExchange(&order, kNothing);
+      if (what == kQuit) return;
+      if (what == kNothing) continue;
+      INPUT in;
+      std::memset(&in, 0, sizeof in);
+      in.type = INPUT_KEYBOARD;
+      in.ki.wVk = VK_RETURN;
+      in.ki.dwFlags = what == kUp ? KEYEVENTF_KEYUP : 0;
+      SendInput(1, &in, sizeof(INPUT));
+    }
+  }
+  HANDLE wake = nullptr;
+  HANDLE thread = nullptr;
+  volatile LONG order = kNothing;
+};
+
+// Every core kept busy by a child process of normal priority, one spinning thread a
+// core, as a game keeps them; the child also ends when this program does.
+class BusyCores {
+ public:
+  ~BusyCores() { Stop(); }
+  bool Start() {
+    wchar_t self[MAX_PATH];
+    if (!GetModuleFileNameW(nullptr, self, MAX_PATH)) return false;
+    std::wstring command = L"\"" + std::wstring(self) + L"\" --busy " + std::to_wstring(GetCurrentProcessId());
+    STARTUPINFOW startup;
+    std::memset(&startup, 0, sizeof startup);
+    startup.cb = sizeof startup;
+    if (!CreateProcessW(self, &command[0], nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS, nullptr, nullptr, &startup,
+                        &child))
+      return false;
+    CloseHandle(child.hThread);
+    running = true;
+    return true;
+  }
+  void Stop() {
+    if (!running) return;
+    TerminateProcess(child.hProcess, 0);
+    WaitForSingleObject(child.hProcess, INFINITE);
+    CloseHandle(child.hProcess);
+    running = false;
+  }
+  static int Cores() {
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    return static_cast<int>(info.dwNumberOfProcessors);
+  }
+  // The child's side: spins on every core until the parent goes.
+  static int Run(DWORD parent) {
+    HANDLE waitFor = OpenProcess(SYNCHRONIZE, FALSE, parent);
+    for (int i = 0; i < Cores(); ++i) CreateThread(nullptr, 0, Spin, nullptr, 0, nullptr);
+    if (waitFor) WaitForSingleObject(waitFor, INFINITE);
+    return 0;
+  }
+
+ private:
+  static DWORD WINAPI Spin(LPVOID) {
+    volatile unsigned long turns = 0;
+    for (;;) ++turns;
+  }
+  PROCESS_INFORMATION child = {};
+  bool running = false;
+};
+
 class Bench {
  public:
   bool Open();
   void Close();
   void StopLatency(int rounds);
   void Period(int seconds);
-  void InputLatency(int rounds);
+  void InputLatency(int rounds, bool loaded);
   void Cpu(int seconds);
   void Replug(int rounds);
   void StopUnderHook(int rounds);
@@ -152,7 +236,15 @@ class Bench {
   bool WriteTable(int32_t pollInterval);
   // A unit started on the controller, notifying or refusing to.
   bool StartUnit(bool notify);
+  // One press of button 0 at phase `i` of the period: the time to the window's
+  // WM_KEYDOWN, or -1 when none came.
+  double ControllerPress(int i);
+  // From t0 to the window's WM_KEYDOWN of Enter, or -1 when none came within a second.
+  double KeyDownSince(double t0);
+  double FloorPress(BareSender& floor, int i);
   std::vector<double> PressLatencies(int rounds, double* first);
+  // The controller's samples and the floor's, one for one.
+  bool Compare(int rounds, std::vector<double>* controller, std::vector<double>* floor);
   bool Create();
   void Release();
   HANDLE PollingThread(const std::vector<DWORD>& before);
@@ -270,74 +362,103 @@ bool Bench::StartUnit(bool notify) {
   return unit->Start(window.Handle()) == 1;
 }
 
+double Bench::KeyDownSince(double t0) {
+  if (window.WaitFor([&] { return window.Count(WM_KEYDOWN, VK_RETURN) > 0; }, 1000)) {
+    for (const HostMessage& m : window.Messages())
+      if (m.message == WM_KEYDOWN && m.wParam == VK_RETURN) return m.ms - t0;
+  }
+  return -1;
+}
+
 // Button 0 pressed at any phase of the period: the time to the window's WM_KEYDOWN.
+double Bench::ControllerPress(int i) {
+  window.PumpFor(5 + ((i + 1) * 7) % 23);
+  window.Take();
+  double t0 = window.Now();
+  pad.SetButton(device, 0, true);
+  double took = KeyDownSince(t0);
+  pad.SetButton(device, 0, false);
+  window.WaitFor([&] { return window.Count(WM_KEYUP, VK_RETURN) > 0; }, 1000);
+  return took;
+}
+
+// The same key from the bare thread: the time from setting its event to WM_KEYDOWN.
+double Bench::FloorPress(BareSender& floor, int i) {
+  window.PumpFor(1 + ((i + 1) * 3) % 5);
+  window.Take();
+  double t0 = window.Now();
+  floor.Press(true);
+  double took = KeyDownSince(t0);
+  floor.Press(false);
+  window.WaitFor([&] { return window.Count(WM_KEYUP, VK_RETURN) > 0; }, 1000);
+  return took;
+}
+
 std::vector<double> Bench::PressLatencies(int rounds, double* first) {
   std::vector<double> took;
   // Round -1 is the polling thread's first output, which also sets up its input queue.
-  for (int i = -1; i < rounds; ++i) {
-    window.PumpFor(5 + ((i + 1) * 7) % 23);
-    window.Take();
-    double t0 = window.Now();
-    pad.SetButton(device, 0, true);
-    if (window.WaitFor([&] { return window.Count(WM_KEYDOWN, VK_RETURN) > 0; }, 1000)) {
-      for (const HostMessage& m : window.Messages())
-        if (m.message == WM_KEYDOWN && m.wParam == VK_RETURN) {
-          if (i < 0) {
-            *first = m.ms - t0;
-          } else {
-            took.push_back(m.ms - t0);
-          }
-          break;
-        }
-    }
-    pad.SetButton(device, 0, false);
-    window.WaitFor([&] { return window.Count(WM_KEYUP, VK_RETURN) > 0; }, 1000);
+  *first = ControllerPress(-1);
+  for (int i = 0; i < rounds; ++i) {
+    double ms = ControllerPress(i);
+    if (ms >= 0) took.push_back(ms);
   }
   return took;
 }
 
-void Bench::InputLatency(int rounds) {
-  WriteTable(16);
-  std::vector<double> via[2];
-  double first[2] = {-1, -1};
-  for (int notify = 1; notify >= 0; --notify) {
-    if (!StartUnit(notify != 0)) return;
-    window.PumpFor(200);
-    via[notify] = PressLatencies(rounds, &first[notify]);
-    unit->Stop();
-    window.PumpFor(50);
-  }
-  std::vector<double> viaSendInput;
+bool Bench::Compare(int rounds, std::vector<double>* controller, std::vector<double>* floor) {
+  BareSender bare;
+  if (!StartUnit(true) || !bare.Start()) return false;
+  window.PumpFor(200);
+  // The first output of each thread also sets up its input queue: not a sample.
+  ControllerPress(-1);
+  FloorPress(bare, -1);
   for (int i = 0; i < rounds; ++i) {
-    window.PumpFor(2);
-    window.Take();
-    INPUT in[1];
-    std::memset(in, 0, sizeof in);
-    in[0].type = INPUT_KEYBOARD;
-    in[0].ki.wVk = VK_RETURN;
-    double t0 = window.Now();
-    SendInput(1, in, sizeof(INPUT));
-    if (window.WaitFor([&] { return window.Count(WM_KEYDOWN, VK_RETURN) > 0; }, 1000)) {
-      for (const HostMessage& m : window.Messages())
-        if (m.message == WM_KEYDOWN) {
-          viaSendInput.push_back(m.ms - t0);
-          break;
-        }
-    }
-    in[0].ki.dwFlags = KEYEVENTF_KEYUP;
-    SendInput(1, in, sizeof(INPUT));
-    window.WaitFor([&] { return window.Count(WM_KEYUP, VK_RETURN) > 0; }, 1000);
+    double ms = ControllerPress(i);
+    if (ms >= 0) controller->push_back(ms);
+    ms = FloorPress(bare, i);
+    if (ms >= 0) floor->push_back(ms);
   }
-  Stats platform = Summarise(viaSendInput);
-  Stats notified = Summarise(via[1]);
-  std::printf("Controller change to WM_KEYDOWN, pollInterval 16 (targets: p99 at most 18 ms; with notification\n"
-              "p99 within 2 ms of the platform's own delivery)\n");
-  Print("with notification: controller -> window", notified);
-  Print("without (timed passes only)", Summarise(via[0]));
-  Print("host's own SendInput -> window", platform);
-  std::printf("  with notification, p99 above the platform's own: %.3f ms\n", notified.p99 - platform.p99);
-  std::printf("  the first press after Start (the polling thread's first output): %.3f ms with, %.3f ms without\n",
-              first[1], first[0]);
+  bare.Stop();
+  unit->Stop();
+  window.PumpFor(50);
+  return true;
+}
+
+void Bench::InputLatency(int rounds, bool loaded) {
+  WriteTable(16);
+  std::vector<double> controller[2], floor[2];
+  if (!Compare(rounds, &controller[0], &floor[0])) return;
+  double first = -1;
+  if (!StartUnit(false)) return;
+  window.PumpFor(200);
+  std::vector<double> timed = PressLatencies(rounds, &first);
+  unit->Stop();
+  window.PumpFor(50);
+  std::printf("Controller change to WM_KEYDOWN, pollInterval 16, beside the floor: a bare thread woken by an event\n"
+              "that sends the same key, samples interleaved (targets: p99 at most 18 ms; with notification p99 at\n"
+              "most 0.5 ms above the floor's, idle and with every core busy)\n");
+  Print("idle: controller -> window, notified", Summarise(controller[0]));
+  Print("idle: floor, bare thread -> window", Summarise(floor[0]));
+  Print("idle: without notification (timed passes)", Summarise(timed));
+  std::printf("  the first press after Start without notification (the polling thread's first output): %.3f ms\n",
+              first);
+  if (loaded) {
+    BusyCores busy;
+    if (!busy.Start()) {
+      std::printf("  the busy child process cannot be started: no figures under load\n");
+    } else {
+      window.PumpFor(500);  // every spinning thread under way
+      bool measured = Compare(rounds, &controller[1], &floor[1]);
+      busy.Stop();
+      if (!measured) return;
+      std::printf("  under load: %d busy threads in a child process of normal priority\n", BusyCores::Cores());
+      Print("loaded: controller -> window, notified", Summarise(controller[1]));
+      Print("loaded: floor, bare thread -> window", Summarise(floor[1]));
+    }
+  }
+  std::printf("%s\n", LatencyLine("idle", Summarise(controller[0]), Summarise(floor[0])).c_str());
+  if (loaded && !controller[1].empty())
+    std::printf("%s\n", LatencyLine("loaded", Summarise(controller[1]), Summarise(floor[1])).c_str());
 }
 
 HANDLE Bench::PollingThread(const std::vector<DWORD>& before) {
@@ -478,11 +599,15 @@ void Bench::StopUnderHook(int rounds) {
 
 int main(int argc, char** argv) {
   setvbuf(stdout, nullptr, _IONBF, 0);
-  bool quick = false;
+  // The child that keeps every core busy for --loaded.
+  if (argc == 3 && std::strcmp(argv[1], "--busy") == 0) return BusyCores::Run(std::strtoul(argv[2], nullptr, 10));
+  bool quick = false, loaded = false;
   std::vector<std::string> only;  // figures named on the command line; none: all of them
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--quick") == 0) {
       quick = true;
+    } else if (std::strcmp(argv[i], "--loaded") == 0) {
+      loaded = true;
     } else {
       only.push_back(argv[i]);
     }
@@ -495,7 +620,7 @@ int main(int argc, char** argv) {
   if (!bench.Open()) return 1;
   if (wanted("stop")) bench.StopLatency(quick ? 10 : 50);
   if (wanted("period")) bench.Period(quick ? 3 : 20);
-  if (wanted("latency")) bench.InputLatency(quick ? 30 : 300);
+  if (wanted("latency")) bench.InputLatency(quick ? 30 : 300, loaded);
   if (wanted("cpu")) bench.Cpu(quick ? 3 : 15);
   if (wanted("replug")) bench.Replug(quick ? 3 : 10);
   if (wanted("hook")) bench.StopUnderHook(quick ? 5 : 20);
