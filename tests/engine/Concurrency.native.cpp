@@ -170,7 +170,8 @@ TEST(Concurrency, PassesWaitWhileTheSendBeforeThemIsHeldUp) {
   VjSetState(pad, &s);
   DIJOYSTATE state;
   joystick.Sample(&table, &state);
-  ASSERT_EQ(hooks.TakeSent().size(), size_t(kInputCount));
+  const size_t kDown = 32;  // every button: one repeat each per pass
+  ASSERT_EQ(hooks.TakeSent().size(), kDown);
 
   auto reads = [&] {
     VjDeviceInfo info;
@@ -189,11 +190,11 @@ TEST(Concurrency, PassesWaitWhileTheSendBeforeThemIsHeldUp) {
   hooks.HoldSends(false);
   stuck.join();
   std::vector<SentInput> sent = hooks.TakeSent();
-  EXPECT_EQ(sent.size(), size_t(3 * kInputCount));
+  EXPECT_EQ(sent.size(), 3 * kDown);
   for (const SentInput& call : sent) EXPECT_EQ(call.records.size(), 2u);
   joystick.Sample(&table, &state);
   EXPECT_EQ(reads(), before + 4);
-  EXPECT_EQ(hooks.TakeSent().size(), size_t(kInputCount));
+  EXPECT_EQ(hooks.TakeSent().size(), kDown);
   EXPECT_EQ(hooks.CallsUnderLock(), 0u);
 }
 
