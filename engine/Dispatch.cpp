@@ -45,13 +45,15 @@ void HCJoystick::DispatchNormal(MappingTable* table, uint64_t mask) {
   // One reading for the whole pass: every entry is timed against the same moment.
   passTime = timeGetTime();
   heldTable = table;  // whatever this pass presses belongs to these entries
-  uint64_t skipped = ignoreMask;
-  for (int i = 0; i < kInputCount; ++i) {
+  // Only inputs down on this pass or the last have a transition other than idle, which
+  // does nothing; those down since the engine let go of them are skipped. Lowest first.
+  uint64_t live = (prevMask | mask) & ~ignoreMask & kEntryBits;
+  for (; live; live &= live - 1) {
+    int i = __builtin_ctzll(live);
     MappingEntry* entry = &table->entries[i];
     uint32_t type = static_cast<uint32_t>(entry->type);
     // Values a damaged file may bring select no handler: such an entry is left alone.
     if (type == ACT_NONE || type >= ACT_COUNT || static_cast<uint32_t>(entry->mode) >= MODE_COUNT) continue;
-    if (skipped >> i & 1) continue;  // down since the engine let go of it
     int event = static_cast<int>((prevMask >> i & 1) << 1 | (mask >> i & 1));
     if ((this->*passHandlers[event][entry->mode])(entry, &event)) Act(i, entry, event);
   }
@@ -76,6 +78,7 @@ void HCJoystick::DispatchConfiguring(MappingTable* table, uint64_t mask) {
     if (released & 1) dialog->RequestEdit(i);
 }
 
+// A pass reaches no input that is up on both passes; the row stays for the table's shape.
 int HCJoystick::OnIdle(MappingEntry* entry, int* event) { return 0; }
 
 int HCJoystick::OnPressed(MappingEntry* entry, int* event) {
