@@ -451,7 +451,7 @@ TEST_F(HostedUnit, SaveWritesTheFileBesideTheDll) {
   const Bytes header = {0x5A, 0x56, 0x10, 0x00, 0x18, 0x04, 0x00, 0x00, 0x31, 0x00, 0x2E, 0x00, 0x30, 0x00, 0x00, 0x00};
   EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 16), header) << Hex(bytes);
   HCZorvelInfo defaults;
-  EXPECT_EQ(std::memcmp(bytes.data() + 16, &defaults.table, sizeof defaults.table), 0);
+  EXPECT_EQ(std::memcmp(bytes.data() + 16, &defaults.table, kSettingsTableSize), 0);
 }
 
 TEST_F(HostedUnit, ReleaseWithoutStopEndsTheThreadAndReleasesHeldKeys) {
