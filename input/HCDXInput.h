@@ -49,7 +49,7 @@ struct DeviceConnection {
   int32_t joystickId;  // the device's DIPROP_JOYSTICKID, or kNoJoystickId where the platform does not tell
   int32_t hasHat;      // a point of view to read in rgdwPOV[0]
   AxisShape axes[EXTRA_AXIS_COUNT];
-  int32_t restTaken;   // the axes' rests are set: a good reading came since the open
+  bool restTaken;      // the axes' rests are set: a good reading came since the open
 };
 
 const int32_t kNoJoystickId = -1;

@@ -84,8 +84,10 @@ namespace {
 LONG DIJOYSTATE::*const kExtraAxisFields[EXTRA_AXIS_COUNT] = {&DIJOYSTATE::lZ, &DIJOYSTATE::lRx,
                                                               &DIJOYSTATE::lRy, &DIJOYSTATE::lRz};
 
-// The hat's inputs by sector, up first and clockwise: bits 0 to 3 are left, right, up, down.
-const uint64_t kHatSectorBits[8] = {4, 4 | 2, 2, 8 | 2, 8, 8 | 1, 1, 4 | 1};
+// The hat's inputs, in the order of its entries, and by sector, up first and clockwise.
+const uint64_t kHatLeft = 1, kHatRight = 2, kHatUp = 4, kHatDown = 8;
+const uint64_t kHatSectorBits[8] = {kHatUp,   kHatUp | kHatRight,   kHatRight, kHatDown | kHatRight,
+                                    kHatDown, kHatDown | kHatLeft, kHatLeft,  kHatUp | kHatLeft};
 
 const DWORD kPovFullCircle = 36000;  // hundredths of a degree
 
@@ -109,9 +111,10 @@ uint64_t HCJoystick::InputMask(const DIJOYSTATE& state) const {
   }
   uint64_t mask = low;
   if (connection.hasHat) {
-    // Centred: 0xFFFF in the low word, as drivers report it, or no angle at all.
+    // Centred is any value past the circle: 0xFFFF in the low word, as drivers report
+    // it, is one of those.
     DWORD pov = state.rgdwPOV[0];
-    if ((pov & 0xFFFF) != 0xFFFF && pov < kPovFullCircle)
+    if (pov < kPovFullCircle)
       mask |= kHatSectorBits[(pov + kPovFullCircle / 16) % kPovFullCircle / (kPovFullCircle / 8)] << kHatFirstInput;
   }
   for (int a = 0; a < EXTRA_AXIS_COUNT; ++a) {
@@ -129,7 +132,7 @@ uint64_t HCJoystick::InputMask(const DIJOYSTATE& state) const {
 // Near an end (an eighth of the range) the axis rests there, as a trigger does; else
 // in the middle. It presses a quarter of the range away from its rest.
 void HCJoystick::TakeRest(const DIJOYSTATE& state) {
-  connection.restTaken = 1;
+  connection.restTaken = true;
   for (int a = 0; a < EXTRA_AXIS_COUNT; ++a) {
     AxisShape& axis = connection.axes[a];
     int64_t value = state.*kExtraAxisFields[a];
