@@ -86,8 +86,8 @@ LONG DIJOYSTATE::*const kExtraAxisFields[EXTRA_AXIS_COUNT] = {&DIJOYSTATE::lZ, &
 
 // The hat's inputs, in the order of its entries, and by sector, up first and clockwise.
 const uint64_t kHatLeft = 1, kHatRight = 2, kHatUp = 4, kHatDown = 8;
-const uint64_t kHatSectorBits[8] = {kHatUp,   kHatUp | kHatRight,   kHatRight, kHatDown | kHatRight,
-                                    kHatDown, kHatDown | kHatLeft, kHatLeft,  kHatUp | kHatLeft};
+const uint64_t kHatSectorBits[] = {kHatUp,   kHatUp | kHatRight,  kHatRight, kHatDown | kHatRight,
+                                   kHatDown, kHatDown | kHatLeft, kHatLeft,  kHatUp | kHatLeft};
 
 const DWORD kPovFullCircle = 36000;  // hundredths of a degree
 

@@ -64,6 +64,8 @@ class HCJoystick : public HCDXInput {
   // ---- Polling thread: one pass. Reads the controller into `state`, builds the input
   // mask and hands it with the table to the current dispatch handler.
   void Sample(MappingTable* table, DIJOYSTATE* state);
+  // Bits 0 to 31 the stick and the buttons; the hat's and the extra axes' bits only
+  // where the connection has them.
   uint64_t InputMask(const DIJOYSTATE& state) const REQUIRES(lock);
   // Each extra axis's rest from this reading, and the thresholds around it.
   void TakeRest(const DIJOYSTATE& state) REQUIRES(lock);
