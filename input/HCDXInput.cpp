@@ -268,7 +268,7 @@ void HCDXInput::ReadShape(DeviceConnection& record) {
     std::memset(&object, 0, sizeof object);
     object.dwSize = sizeof object;
     if (record.device->GetObjectInfo(&object, kExtraAxisOffsets[a], DIPH_BYOFFSET) != DI_OK) continue;
-    axis.present = 1;
+    axis.present = true;
     axis.min = 0;
     axis.max = 65535;
     DIPROPRANGE range;

@@ -28,7 +28,7 @@ enum ExtraAxis { AXIS_Z = 0, AXIS_RX, AXIS_RY, AXIS_RZ, EXTRA_AXIS_COUNT };
 // One extra axis as the device has it. Its rest, and the thresholds around it, come
 // from the first good reading after the open.
 struct AxisShape {
-  int32_t present;  // the device has it; an absent axis never sets a bit
+  bool present;     // the device has it; an absent axis never sets a bit
   int32_t min;      // its DIPROP_RANGE, 0 to 65535 where refused
   int32_t max;
   int32_t rest;

@@ -143,22 +143,26 @@ TEST_F(AxisInputs, EachAxisItsOwnRangeAndTheDefaultWhereRefused) {
   struct Case {
     int32_t min, max;
     uint32_t refused;
-    int32_t value;
+    int32_t first, value;
     uint64_t bits;
   };
+  const uint32_t kZ = 1u << VJ_AXIS_Z;
   const Case cases[] = {
-      {0, 255, 0, 190, 0},  // its own: a quarter of 255 (63) above 127
-      {0, 255, 0, 191, 2},
-      {0, 255, 1u << VJ_AXIS_Z, 16384, 0},  // refused: 0 to 65535, centred at 32767
-      {0, 255, 1u << VJ_AXIS_Z, 16383, 1},
-      {0, 255, 1u << VJ_AXIS_Z, 49150, 0},
-      {0, 255, 1u << VJ_AXIS_Z, 49151, 2},
-      {255, 255, 0, 49151, 2},  // empty
-      {255, 0, 0, 49151, 2},    // reversed
+      {0, 255, 0, 127, 190, 0},  // its own: a quarter of 255 (63) above 127
+      {0, 255, 0, 127, 191, 2},
+      {0, 255, kZ, 32767, 16384, 0},  // refused: 0 to 65535, centred at 32767
+      {0, 255, kZ, 32767, 16383, 1},
+      {0, 255, kZ, 32767, 49150, 0},
+      {0, 255, kZ, 32767, 49151, 2},
+      {0, 255, kZ, 65535, 49152, 0},  // resting at 65535, its maximum
+      {0, 255, kZ, 65535, 49151, 1},
+      {255, 255, 0, 32767, 49151, 2},  // empty
+      {255, 0, 0, 32767, 49151, 2},    // reversed
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.min << " to " << c.max << " refused " << c.refused << ": " << c.value);
-    Shape(VJ_AXIS_Z, true, c.min, c.max, c.refused || c.min >= c.max ? 32767 : 127, c.refused);
+    SCOPED_TRACE(testing::Message() << c.min << " to " << c.max << " refused " << c.refused << ", first " << c.first
+                                    << ": " << c.value);
+    Shape(VJ_AXIS_Z, true, c.min, c.max, c.first, c.refused);
     EXPECT_EQ(Read(), 0u);
     VjSetAxis(pad, VJ_AXIS_Z, c.value);
     EXPECT_EQ(Read(), c.bits);
