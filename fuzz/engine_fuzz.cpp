@@ -1,5 +1,6 @@
-// An arbitrary table, then a sequence of controller states, clock steps, failed reads
-// and writers' operations. Whatever the table holds, the output stays balanced: an
+// An arbitrary table (the settings file's part; the other entries repeat its entries),
+// then a sequence of controller states of a whole pad, clock steps, failed reads and
+// writers' operations. Whatever the table holds, the output stays balanced: an
 // output is released only after the engine pressed it, never pressed more often than
 // entries can hold it, and nothing is down after the release operation.
 #include <standin/control.h>
@@ -79,28 +80,47 @@ struct Balance {
   }
 };
 
-VjState StateOf(uint32_t mask) {
+// Bits 0 to 19: inputs 0 to 19; bits 20 to 23: nothing (0), a sector of the hat (1 to
+// 8), or one extra axis at the end that sets input 36 + (v - 9) (9 to 15).
+VjState StateOf(uint32_t bits) {
   VjState s;
   std::memset(&s, 0, sizeof s);
-  s.lX = s.lY = 32767;
-  for (int bit = 0; bit < 32; ++bit)
-    if (mask >> bit & 1) s.rgbButtons[(bit + 28) % 32] = 0x80;
+  s.lX = s.lY = s.lZ = s.lRx = s.lRy = s.lRz = 32767;
+  for (uint32_t& pov : s.rgdwPOV) pov = 0xFFFFFFFFu;
+  for (int bit = 0; bit < 20; ++bit)
+    if (bits >> bit & 1) s.rgbButtons[(bit + 28) % 32] = 0x80;
+  uint32_t extra = bits >> 20 & 0xF;
+  if (extra >= 1 && extra <= 8) s.rgdwPOV[0] = (extra - 1) * 4500;
+  if (extra >= 9) (&s.lZ)[(extra - 9) / 2] = (extra - 9) % 2 ? 65535 : 0;
   return s;
+}
+
+VjShape WholePad() {
+  VjShape shape;
+  VjDefaultShape(&shape);
+  shape.axes = (1u << VJ_AXIS_COUNT) - 1;
+  shape.povs = 1;
+  for (int32_t& rest : shape.rest) rest = 32767;
+  return shape;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   MappingTable table;
-  if (size < sizeof table) return 0;
-  std::memcpy(&table, data, sizeof table);
-  data += sizeof table;
-  size -= sizeof table;
+  if (size < kSettingsTableSize) return 0;
+  std::memset(&table, 0, sizeof table);
+  std::memcpy(&table, data, kSettingsTableSize);
+  for (int i = kFileInputCount; i < kInputCount; ++i) table.entries[i] = table.entries[i % kFileInputCount];
+  data += kSettingsTableSize;
+  size -= kSettingsTableSize;
 
   standin::Input().Reset();
   standin::SetTime(1000);
   VjReset();
   int pad = VjAddDevice();
+  VjShape shape = WholePad();
+  VjSetShape(pad, &shape);
   HCJoystick joystick;
   Check(joystick.OpenController(reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x400000)), nullptr) == 1);
   Balance balance;
@@ -112,8 +132,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     data += 4;
     size -= 4;
     switch (op % 8) {
-      case 0: case 1: case 2: case 3: {  // a pass: 20 input bits, then a clock step
-        VjState s = StateOf(arg & kEntryBits);
+      case 0: case 1: case 2: case 3: {  // a pass: its inputs, then a clock step
+        VjState s = StateOf(arg);
         VjSetState(pad, &s);
         standin::AdvanceTime(op >> 3 << (op & 3) * 3);
         joystick.Sample(&table, &state);
