@@ -46,7 +46,7 @@ void HCJoystick::DispatchNormal(MappingTable* table, uint32_t mask) {
   passTime = timeGetTime();
   heldTable = table;  // whatever this pass presses belongs to these entries
   uint32_t skipped = ignoreMask;
-  for (int i = 0; i < kInputCount; ++i) {
+  for (int i = 0; i < kFileInputCount; ++i) {
     MappingEntry* entry = &table->entries[i];
     uint32_t type = static_cast<uint32_t>(entry->type);
     // Values a damaged file may bring select no handler: such an entry is left alone.

@@ -8,7 +8,7 @@ void HCJoystick::ReleaseHeldOutputs() {
   uint32_t held = heldMask;
   heldMask = 0;
   ignoreMask |= held;
-  for (int i = 0; held && heldTable && i < kInputCount; ++i) {
+  for (int i = 0; held && heldTable && i < kFileInputCount; ++i) {
     if (!(held >> i & 1)) continue;
     MappingEntry* entry = &heldTable->entries[i];
     uint32_t type = static_cast<uint32_t>(entry->type);

@@ -48,7 +48,7 @@ void HCJoystick::Sample(MappingTable* table, DIJOYSTATE* state) {
   HCOutputGuard guard(lock, sender);
   // While an earlier pass's input is still going out, the next waits, so that a
   // release of everything can always be noted after it.
-  if (sender.Room() < 2 * kInputCount) return;
+  if (sender.Room() < 2 * kFileInputCount) return;
   if (!ReadState(state)) {
     NoteFailedRead();
     return;

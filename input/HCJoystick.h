@@ -133,4 +133,4 @@ class HCJoystick : public HCDXInput {
 // Held outputs are released once reads have failed on every pass for this long.
 const DWORD kFailedReadReleaseMs = 500;
 // Bits of the input mask that drive entries.
-const uint32_t kEntryBits = (1u << kInputCount) - 1;
+const uint32_t kEntryBits = (1u << kFileInputCount) - 1;

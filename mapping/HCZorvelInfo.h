@@ -5,6 +5,13 @@
 #include "mapping/HCFile.h"
 #include "mapping/MappingTable.h"
 
+// What a load made of a file.
+enum LoadOutcome {
+  LOAD_REFUSED = 0,            // nothing of the file taken
+  LOAD_WHOLE = 1,              // every part of it taken
+  LOAD_EXTENSION_DAMAGED = 2,  // its first part good, its extension block damaged
+};
+
 class HCZorvelInfo {
  public:
   HCZorvelInfo() { SetDefault(); }
@@ -12,11 +19,17 @@ class HCZorvelInfo {
 
   void SetDefault();
   void ClearStamps();
-  // Header and table through an open file; 1 or 0. A read that fails leaves the table as it was.
+  // The whole file through an open one: the first part, then its extension block where
+  // it has one (without one the extension takes its defaults). A LoadOutcome; the table
+  // changes only for LOAD_WHOLE.
   int ReadFrom(HCFile& file);
+  // Both parts in one write.
   int WriteTo(HCFile& file);
   // Reads the file into this table, all or nothing; 1 or 0.
   int LoadFile(const WCHAR* path);
+  // As LoadFile, except that a file whose only fault is a damaged extension block still
+  // gives its first part, the extension taking its defaults. A LoadOutcome.
+  int LoadFirstPart(const WCHAR* path);
   // Reads the file aside and copies it over this table only when all of it was good.
   int ReplaceFromFile(const WCHAR* path);
   // Writes a temporary file of a name of its own beside `path` and, once complete,
@@ -28,6 +41,8 @@ class HCZorvelInfo {
 
  private:
   int WriteInPlace(const WCHAR* path, bool exists);
+  // Both parts into `incoming`, which holds the defaults; a LoadOutcome.
+  static int ReadParts(HCFile& file, MappingTable& incoming);
 
  public:
   MappingTable table;

@@ -100,7 +100,9 @@ int HCZorvelUnit::Start(HWND hostWindow, int32_t) {
   // The file is read aside, so a running pass never sees a table half loaded.
   HCStringPath path;
   HCZorvelInfo loaded;
-  int fromFile = path.SetModuleExt(instance, kSettingsExt) && loaded.LoadFile(path.Get());
+  // A damaged extension block still gives the first part (LOAD_EXTENSION_DAMAGED).
+  int outcome = path.SetModuleExt(instance, kSettingsExt) ? loaded.LoadFirstPart(path.Get()) : LOAD_REFUSED;
+  int fromFile = outcome != LOAD_REFUSED;
   // ReplaceTable and IgnoreHeldInputs release what the engine holds down and ignore
   // the inputs down now: an input held across a restart gives nothing until pressed
   // again. Each takes the engine lock, as does the connection swap of the open, which

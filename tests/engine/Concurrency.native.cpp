@@ -170,7 +170,7 @@ TEST(Concurrency, PassesWaitWhileTheSendBeforeThemIsHeldUp) {
   VjSetState(pad, &s);
   DIJOYSTATE state;
   joystick.Sample(&table, &state);
-  ASSERT_EQ(hooks.TakeSent().size(), size_t(kInputCount));
+  ASSERT_EQ(hooks.TakeSent().size(), size_t(kFileInputCount));
 
   auto reads = [&] {
     VjDeviceInfo info;
@@ -189,11 +189,11 @@ TEST(Concurrency, PassesWaitWhileTheSendBeforeThemIsHeldUp) {
   hooks.HoldSends(false);
   stuck.join();
   std::vector<SentInput> sent = hooks.TakeSent();
-  EXPECT_EQ(sent.size(), size_t(3 * kInputCount));
+  EXPECT_EQ(sent.size(), size_t(3 * kFileInputCount));
   for (const SentInput& call : sent) EXPECT_EQ(call.records.size(), 2u);
   joystick.Sample(&table, &state);
   EXPECT_EQ(reads(), before + 4);
-  EXPECT_EQ(hooks.TakeSent().size(), size_t(kInputCount));
+  EXPECT_EQ(hooks.TakeSent().size(), size_t(kFileInputCount));
   EXPECT_EQ(hooks.CallsUnderLock(), 0u);
 }
 

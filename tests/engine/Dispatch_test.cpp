@@ -44,8 +44,8 @@ TEST_F(Dispatch, TheFirstPassSeesAnInputAlreadyDownAsPressed) {
 }
 
 TEST_F(Dispatch, EachBitDrivesOnlyItsOwnEntry) {
-  for (int i = 0; i < kInputCount; ++i) KeyEntry(i, 0x41 + i);
-  for (int i = 0; i < kInputCount; ++i) {
+  for (int i = 0; i < kFileInputCount; ++i) KeyEntry(i, 0x41 + i);
+  for (int i = 0; i < kFileInputCount; ++i) {
     SCOPED_TRACE(i);
     WORD vk = static_cast<WORD>(0x41 + i);
     WORD scan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "plugin/HCZorvelUnit.h"
+#include "support/SettingsBytes.h"
 #include "vjoy/VirtualControllers.h"
 
 namespace {
@@ -716,10 +717,12 @@ TEST_F(UnitLifecycle, SavesWhilePassesRunWriteWholeSettings) {
     ++saves;
     std::vector<unsigned char> bytes;
     ASSERT_TRUE(standin::FileBytes(kCfgPath, &bytes));
-    ASSERT_EQ(bytes.size(), 1064u);
-    MappingTable saved;
-    std::memcpy(&saved, bytes.data() + 16, sizeof saved);
-    for (int i = 0; i < kInputCount; ++i) {
+    ASSERT_EQ(bytes.size(), kSettingsFileSizeV2);
+    // The file's first part with the extension of the table: the block is written whole.
+    MappingTable saved = custom.table;
+    std::memcpy(&saved, bytes.data() + 16, kSettingsTableSize);
+    ASSERT_EQ(bytes, SavedBytes(saved)) << "save " << saves;
+    for (int i = 0; i < kFileInputCount; ++i) {
       MappingEntry& e = saved.entries[i];
       if (i != 4) EXPECT_EQ(e.pressStamp | e.releaseStamp | e.fireStamp, 0u) << i;
       e.pressStamp = e.releaseStamp = e.fireStamp = 0;
@@ -737,8 +740,7 @@ TEST_F(UnitLifecycle, SaveWritesTheLiveTable) {
   EXPECT_EQ(u.Save(), 1);
   std::vector<unsigned char> bytes;
   ASSERT_TRUE(standin::FileBytes(kCfgPath, &bytes));
-  ASSERT_EQ(bytes.size(), 1064u);
-  EXPECT_EQ(std::memcmp(bytes.data() + 16, &u.info.table, sizeof u.info.table), 0);
+  EXPECT_EQ(bytes, SavedBytes(u.info.table));
 }
 
 const Key kLeftDown = {VK_LEFT, false};

@@ -15,6 +15,7 @@
 #include "hosts/common/VirtualPad.h"
 #include "mapping/HCZorvelInfo.h"
 #include "res/Version.h"
+#include "support/SettingsBytes.h"
 #include "support/TestFiles.h"
 
 namespace {
@@ -447,11 +448,8 @@ TEST_F(HostedUnit, SaveWritesTheFileBesideTheDll) {
   EXPECT_EQ(u.Save(), 1);
   Bytes bytes;
   ASSERT_TRUE(ReadBytes(cfgPath, &bytes));
-  ASSERT_EQ(bytes.size(), 1064u);
-  const Bytes header = {0x5A, 0x56, 0x10, 0x00, 0x18, 0x04, 0x00, 0x00, 0x31, 0x00, 0x2E, 0x00, 0x30, 0x00, 0x00, 0x00};
-  EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 16), header) << Hex(bytes);
   HCZorvelInfo defaults;
-  EXPECT_EQ(std::memcmp(bytes.data() + 16, &defaults.table, sizeof defaults.table), 0);
+  EXPECT_EQ(bytes, SavedBytes(defaults.table)) << Hex(bytes);
 }
 
 TEST_F(HostedUnit, ReleaseWithoutStopEndsTheThreadAndReleasesHeldKeys) {

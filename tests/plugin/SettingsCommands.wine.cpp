@@ -12,6 +12,7 @@
 #include "plugin/HCZorvelUnit.h"
 #include "plugin/SettingsCommands.h"
 #include "support/DialogDriver.h"
+#include "support/SettingsBytes.h"
 #include "support/TestFiles.h"
 #include "vjoy/VirtualControllers.h"
 
@@ -75,14 +76,6 @@ class SettingsCommands : public ::testing::Test {
   TempFolder folder;
 };
 
-// The bytes a saved table must have: the 16-byte header, then the table as it is.
-Bytes FileOf(const MappingTable& table) {
-  const unsigned char header[16] = {0x5A, 0x56, 16, 0, 0x18, 0x04, 0, 0, '1', 0, '.', 0, '0', 0, 0, 0};
-  Bytes bytes(sizeof header + sizeof table);
-  std::memcpy(bytes.data(), header, sizeof header);
-  std::memcpy(bytes.data() + sizeof header, &table, sizeof table);
-  return bytes;
-}
 
 TEST_F(SettingsCommands, SaveWritesTheTableToANewFileAndSaysSo) {
   std::wstring path = folder.Path(L"mine.cfg");
@@ -94,8 +87,7 @@ TEST_F(SettingsCommands, SaveWritesTheTableToANewFileAndSaysSo) {
   ExpectResultBox(seen[1], kSaved, MB_ICONINFORMATION);
   Bytes bytes;
   ASSERT_TRUE(ReadBytes(path, &bytes));
-  ASSERT_EQ(bytes.size(), 1064u);
-  EXPECT_EQ(bytes, FileOf(unit.info.table)) << Hex(bytes);
+  EXPECT_EQ(bytes, SavedBytes(unit.info.table)) << Hex(bytes);
 }
 
 TEST_F(SettingsCommands, SaveOverAnExistingFileAsksFirst) {
@@ -107,7 +99,7 @@ TEST_F(SettingsCommands, SaveOverAnExistingFileAsksFirst) {
   ExpectResultBox(seen[2], kSaved, MB_ICONINFORMATION);
   Bytes bytes;
   ASSERT_TRUE(ReadBytes(path, &bytes));
-  EXPECT_EQ(bytes, FileOf(unit.info.table));
+  EXPECT_EQ(bytes, SavedBytes(unit.info.table));
 }
 
 TEST_F(SettingsCommands, ASaveThatFailsSaysSoAndKeepsTheFile) {
@@ -138,8 +130,10 @@ TEST_F(SettingsCommands, LoadReplacesTheWholeTable) {
   other.table.deviceIndex = 1;
   other.table.entries[3].type = ACT_WHEEL_DOWN;
   other.table.entries[3].pressStamp = 1234;  // stamps in a file are not taken
+  other.table.entries[33].type = ACT_MOUSE_LEFT;
+  other.table.sticks[2].deadZone = 321;
   std::wstring path = folder.Path(L"other.cfg");
-  ASSERT_TRUE(WriteBytes(path, FileOf(other.table)));
+  ASSERT_TRUE(WriteBytes(path, SavedBytes(other.table)));
   unit.info.table.entries[3].releaseStamp = 99;
   std::vector<SeenDialog> seen = Run(true, path, {IDOK});
   ASSERT_EQ(seen.size(), 2u);
@@ -159,7 +153,7 @@ TEST_F(SettingsCommands, LoadingAnotherDeviceIndexMovesToThatController) {
   HCZorvelInfo other;
   other.table.deviceIndex = 1;
   std::wstring path = folder.Path(L"second.cfg");
-  ASSERT_TRUE(WriteBytes(path, FileOf(other.table)));
+  ASSERT_TRUE(WriteBytes(path, SavedBytes(other.table)));
   std::vector<SeenDialog> seen = Run(true, path, {IDOK});
   ASSERT_EQ(seen.size(), 2u);
   ExpectResultBox(seen[1], kLoaded, MB_ICONINFORMATION);
@@ -178,13 +172,20 @@ TEST_F(SettingsCommands, ADamagedFileIsRefusedAndTheTableStaysAsItWas) {
     Bytes bytes;
   };
   HCZorvelInfo good;
-  Bytes wrongMagic = FileOf(good.table);
+  Bytes wrongMagic = SavedBytes(good.table);
   wrongMagic[0] = 'X';
-  Bytes wrongSize = FileOf(good.table);
+  Bytes wrongSize = SavedBytes(good.table);
   wrongSize[4] = 0x17;
-  Bytes shortFile = FileOf(good.table);
+  Bytes shortFile = SavedBytes(good.table);
   shortFile.resize(1063);
-  const Case cases[] = {{"wrong magic", wrongMagic}, {"wrong table size", wrongSize}, {"short", shortFile}};
+  // The twenty are good, the extension block is not: nothing of the file is taken.
+  good.table.entries[0].type = ACT_WHEEL_UP;
+  Bytes damagedBlock = SavedBytes(good.table);
+  damagedBlock[kSettingsFileSize + 12] ^= 1;
+  const Case cases[] = {{"wrong magic", wrongMagic},
+                        {"wrong table size", wrongSize},
+                        {"short", shortFile},
+                        {"damaged extension block", damagedBlock}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::wstring path = folder.Path(L"bad.cfg");
