@@ -56,6 +56,8 @@ class HCJoystick : public HCDXInput {
   // SetDispatchNormal has returned no pass reaches the dialog.
   void SetDispatchConfiguring(HIEditSink* dialog);
   void SetDispatchNormal();
+  // The inputs the connected device has (bit i: input i); 0 with none connected.
+  uint64_t AvailableInputs();
 
   // ---- Polling thread: one pass. Reads the controller into `state`, builds the input
   // mask and hands it with the table to the current dispatch handler.
