@@ -323,6 +323,26 @@ TEST_F(UnitLifecycle, TheSettingsChooseTheController) {
   EXPECT_EQ(u.Stop(), 1);
 }
 
+// At Start a file whose extension block is damaged still gives its twenty entries;
+// the extension takes its defaults, whatever the live table held there.
+TEST_F(UnitLifecycle, StartTakesTheTwentyOfAFileWithADamagedBlock) {
+  HCZorvelInfo custom;
+  custom.table.pollInterval = 25;
+  custom.table.entries[4].keyCode = 'Q';
+  custom.table.entries[33].type = ACT_MOUSE_LEFT;
+  std::vector<unsigned char> bytes = SavedBytes(custom.table);
+  bytes[kSettingsFileSize + 16 + 5] ^= 0x40;  // a body byte: the CRC no longer matches
+  standin::PutFile(kCfgPath, bytes);
+  HCZorvelUnit& u = Create();
+  u.info.table.entries[40].type = ACT_WHEEL_UP;
+  u.info.table.sticks[1].deadZone = 1;
+  EXPECT_EQ(u.Start(nullptr, 0), 0);  // no controller
+  HCZorvelInfo expected;
+  std::memcpy(&expected.table, &custom.table, kSettingsTableSize);
+  EXPECT_EQ(std::memcmp(&u.info.table, &expected.table, sizeof expected.table), 0);
+  EXPECT_EQ(u.Stop(), 1);
+}
+
 TEST_F(UnitLifecycle, NoSettingsPathStillStartsAndSaveWritesNothing) {
   int device = AddPad();
   HCZorvelUnit& u = Create();
