@@ -71,7 +71,6 @@ const DefaultAction kHatActions[] = {{ACT_KEY, VK_LEFT}, {ACT_KEY, VK_RIGHT}, {A
 
 const StickSettings kDefaultStick = {0, 150, 800, 10, 1, 0, {0, 0}};
 
-const int kExtensionEntries = kInputCount - kFileInputCount;
 const DWORD kSkipChunk = 1024;
 
 // Reads and discards `count` bytes, all of which the file must hold, into the running CRC.

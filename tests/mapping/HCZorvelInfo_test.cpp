@@ -266,6 +266,13 @@ TEST_F(SettingsFile, DamagedBlocks) {
       file.resize(at);
     ExpectLoads(file, nullptr, LOAD_EXTENSION_DAMAGED, &firstPart);
   }
+  // A body said to run past the file, its CRC that of the bytes there are.
+  Bytes longer = Concat(body, Bytes(3000, 0x11));
+  Bytes cut = BlockBytes(longer, 2);
+  cut.resize(16 + body.size() + 1500);
+  uint32_t present = Crc32(cut.data() + 16, cut.size() - 16);
+  for (int i = 0; i < 4; ++i) cut[12 + i] = static_cast<unsigned char>(present >> 8 * i);
+  ExpectLoads(Concat(first, cut), nullptr, LOAD_EXTENSION_DAMAGED, &firstPart);
   // A longer header whose body then runs past the file.
   Bytes block = BlockBytes(body, 1, 100);
   block.resize(block.size() - 50);
