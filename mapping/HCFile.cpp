@@ -17,6 +17,13 @@ int HCFile::Read(void* buffer, DWORD count) {
   return done == count ? 1 : 0;
 }
 
+int HCFile::ReadUpTo(void* buffer, DWORD count, DWORD* done) {
+  *done = 0;
+  if (!IsOpen() || !buffer) return 0;
+  if (count == 0) return 1;
+  return ReadFile(handle.Get(), buffer, count, done, nullptr) ? 1 : 0;
+}
+
 int HCFile::Write(const void* buffer, DWORD count) {
   if (!IsOpen() || !buffer) return 0;
   if (count == 0) return 1;

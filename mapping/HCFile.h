@@ -21,6 +21,8 @@ class HCFile : public HCHeapLocal {
   // One call for all `count` bytes; 1 only when all of them were transferred.
   int Read(void* buffer, DWORD count);
   int Write(const void* buffer, DWORD count);
+  // Up to `count` bytes, fewer where the file ends; 1 unless the read itself failed.
+  int ReadUpTo(void* buffer, DWORD count, DWORD* done);
   bool IsOpen() const { return static_cast<bool>(handle); }
 
   HCFileHandle handle;  // INVALID_HANDLE_VALUE while no file is open

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/Text.h"
+#include "mapping/Crc32.h"
 
 namespace {
 
@@ -64,6 +65,48 @@ const DefaultAction kDefaultActions[] = {
 };
 const int kDefaultActionCount = sizeof kDefaultActions / sizeof kDefaultActions[0];
 
+// Hat 0's left, right, up and down: the d-pad types the arrow keys as the stick does.
+const int kHatLeftEntry = 32;
+const DefaultAction kHatActions[] = {{ACT_KEY, VK_LEFT}, {ACT_KEY, VK_RIGHT}, {ACT_KEY, VK_UP}, {ACT_KEY, VK_DOWN}};
+
+const StickSettings kDefaultStick = {0, 150, 800, 10, 1, 0, {0, 0}};
+
+const DWORD kSkipChunk = 1024;
+
+// Reads and discards `count` bytes, all of which the file must hold, into the running CRC.
+int ReadOver(HCFile& file, DWORD count, uint32_t* crc) {
+  unsigned char chunk[kSkipChunk];
+  while (count) {
+    DWORD part = count < kSkipChunk ? count : kSkipChunk;
+    if (!file.Read(chunk, part)) return 0;
+    if (crc) *crc = Crc32(chunk, part, *crc);
+    count -= part;
+  }
+  return 1;
+}
+
+// The block after the first part: 1 for none, or one accepted and copied into `incoming`;
+// 0 for a damaged one, `incoming` then untouched.
+int ReadExtension(HCFile& file, MappingTable& incoming) {
+  ExtensionHeader header = {};
+  DWORD got = 0;
+  if (!file.ReadUpTo(&header, sizeof header, &got)) return 0;
+  if (got < sizeof header.magic || header.magic != kExtensionMagic) return 1;
+  if (got < sizeof header) return 0;
+  if (header.headerSize < sizeof header || header.bodySize < kExtensionBodySize ||
+      header.bodySize > kExtensionBodyLimit || header.layout < kExtensionLayout)
+    return 0;
+  if (!ReadOver(file, header.headerSize - sizeof header, nullptr)) return 0;
+  // A later layout keeps these fields first; what follows them is only checked.
+  ExtensionBody body;
+  if (!file.Read(&body, sizeof body)) return 0;
+  uint32_t crc = Crc32(&body, sizeof body);
+  if (!ReadOver(file, header.bodySize - sizeof body, &crc) || crc != header.crc) return 0;
+  std::memcpy(&incoming.entries[kFileInputCount], body.entries, sizeof body.entries);
+  std::memcpy(incoming.sticks, body.sticks, sizeof body.sticks);
+  return 1;
+}
+
 }  // namespace
 
 void HCZorvelInfo::SetDefault() {
@@ -80,35 +123,50 @@ void HCZorvelInfo::SetDefault() {
     table.entries[i].type = kDefaultActions[i].type;
     table.entries[i].keyCode = kDefaultActions[i].keyCode;
   }
-  // The hat's left, right, up and down type the arrow keys, as the stick's do.
-  const int kHatFirst = 32;
   for (int i = 0; i < 4; ++i) {
-    table.entries[kHatFirst + i].type = ACT_KEY;
-    table.entries[kHatFirst + i].keyCode = kDefaultActions[i].keyCode;
+    table.entries[kHatLeftEntry + i].type = kHatActions[i].type;
+    table.entries[kHatLeftEntry + i].keyCode = kHatActions[i].keyCode;
   }
+  for (StickSettings& stick : table.sticks) stick = kDefaultStick;
 }
 
 void HCZorvelInfo::ClearStamps() {
   for (MappingEntry& e : table.entries) e.pressStamp = e.releaseStamp = e.fireStamp = 0;
 }
 
-int HCZorvelInfo::ReadFrom(HCFile& file) {
+int HCZorvelInfo::ReadParts(HCFile& file, MappingTable& incoming) {
   SettingsHeader header;
-  if (!file.Read(&header, sizeof header)) return 0;
-  if (header.magic != kSettingsMagic || header.tableSize != kSettingsTableSize) return 0;
-  // The table is read aside: a short file must not leave a half-old, half-new table.
-  // Only the first kSettingsTableSize bytes of the table are the file's.
-  MappingTable incoming = table;
-  if (!file.Read(&incoming, kSettingsTableSize)) return 0;
-  table = incoming;
+  if (!file.Read(&header, sizeof header)) return READ_REFUSED;
+  if (header.magic != kSettingsMagic || header.tableSize != kSettingsTableSize) return READ_REFUSED;
+  if (!file.Read(&incoming, kSettingsTableSize)) return READ_REFUSED;
+  return ReadExtension(file, incoming) ? READ_WHOLE : READ_EXTENSION_DAMAGED;
+}
+
+int HCZorvelInfo::ReadFrom(HCFile& file) {
+  // Read aside: a short or damaged file must not leave a half-old, half-new table.
+  HCZorvelInfo incoming;
+  int outcome = ReadParts(file, incoming.table);
+  if (outcome != READ_WHOLE) return outcome;
+  table = incoming.table;
   ClearStamps();
-  return 1;
+  return outcome;
 }
 
 int HCZorvelInfo::WriteTo(HCFile& file) {
+  unsigned char bytes[kSettingsFileSizeV2];
   SettingsHeader header = {kSettingsMagic, 16, kSettingsTableSize, {L'1', L'.', L'0', 0}};
-  if (!file.Write(&header, sizeof header)) return 0;
-  return file.Write(&table, kSettingsTableSize);
+  ExtensionBody body = {};
+  std::memcpy(body.entries, &table.entries[kFileInputCount], sizeof body.entries);
+  for (MappingEntry& e : body.entries) e.pressStamp = e.releaseStamp = e.fireStamp = 0;
+  std::memcpy(body.sticks, table.sticks, sizeof body.sticks);
+  ExtensionHeader extension = {kExtensionMagic, sizeof extension, sizeof body, kExtensionLayout,
+                               Crc32(&body, sizeof body)};
+  unsigned char* at = bytes;
+  std::memcpy(at, &header, sizeof header);
+  std::memcpy(at += sizeof header, &table, kSettingsTableSize);
+  std::memcpy(at += kSettingsTableSize, &extension, sizeof extension);
+  std::memcpy(at += sizeof extension, &body, sizeof body);
+  return file.Write(bytes, sizeof bytes);
 }
 
 LoadOutcome OutcomeOfFailedOpen(DWORD error) {
@@ -120,7 +178,20 @@ LoadOutcome HCZorvelInfo::Load(const WCHAR* path) {
   HCFile file;
   if (!file.Open(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr))
     return OutcomeOfFailedOpen(GetLastError());
-  return ReadFrom(file) ? LOAD_DONE : LOAD_UNREADABLE;
+  return ReadFrom(file) == READ_WHOLE ? LOAD_DONE : LOAD_UNREADABLE;
+}
+
+LoadOutcome HCZorvelInfo::LoadFirstPart(const WCHAR* path) {
+  if (!path) return LOAD_NO_FILE;
+  HCFile file;
+  if (!file.Open(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr))
+    return OutcomeOfFailedOpen(GetLastError());
+  HCZorvelInfo incoming;
+  int result = ReadParts(file, incoming.table);
+  if (result == READ_REFUSED) return LOAD_UNREADABLE;
+  table = incoming.table;
+  ClearStamps();
+  return result == READ_WHOLE ? LOAD_DONE : LOAD_FIRST_PART;
 }
 
 int HCZorvelInfo::ReplaceFromFile(const WCHAR* path) {

@@ -3,8 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 
-const int kInputCount = 44;       // inputs and mapping entries
-const int kFileInputCount = 20;   // entries stored in the first 1064 bytes of the file
+const int kInputCount = 44;      // inputs and mapping entries
+const int kFileInputCount = 20;  // entries stored in the first 1064 bytes of the file
+const int kStickCount = 3;       // X/Y (main stick), Z/Rz, Rx/Ry
 
 // MappingEntry::type: what the entry's input does.
 enum ActionType {
@@ -48,20 +49,20 @@ struct MappingEntry {
   uint32_t fireStamp;
 };
 
-// One stick's settings: the main stick (X/Y), Z/Rz and Rx/Ry.
+// How one pair of axes is read. Only mode 0 (the four directions of its entries) acts
+// yet; the other values are stored, loaded and kept as they come.
 struct StickSettings {
-  int32_t mode;  // 0: the four directions of its entries
+  int32_t mode;
   int32_t deadZone;     // per mille of the half range
   int32_t cursorSpeed;  // pixels per second at full tilt
   int32_t wheelSpeed;   // notches per second at full tilt
   int32_t curve;        // 0 linear, 1 quadratic, 2 cubic
-  int32_t invertY;
+  int32_t invertY;      // 0 or 1
   int32_t reserved[2];
 };
 
-const int kStickCount = 3;  // X/Y (main stick), Z/Rz, Rx/Ry
-
-// The first kSettingsTableSize bytes are the file's table; the rest travels apart.
+// The first kSettingsTableSize bytes are the table of the settings file's first part;
+// the entries from kFileInputCount on and the sticks travel in its extension block.
 struct MappingTable {
   int32_t deviceIndex;
   int32_t pollInterval;
@@ -81,15 +82,56 @@ const uint16_t kSettingsMagic = 0x565A;
 const uint32_t kSettingsTableSize = 1048;
 const uint32_t kSettingsFileSize = 16 + kSettingsTableSize;
 
+// The extension block at offset kSettingsFileSize: this header, then the body. Earlier
+// versions read the first kSettingsFileSize bytes and ignore what follows.
+struct ExtensionHeader {
+  uint16_t magic;       // "ZX"
+  uint16_t headerSize;  // 16; the body starts this far into the block
+  uint32_t bodySize;    // 1352 for layout 1
+  uint32_t layout;      // 1; a later layout keeps these fields first
+  uint32_t crc;         // CRC-32 of the body's bodySize bytes
+};
+
+// Layout 1 of the body.
+struct ExtensionBody {
+  MappingEntry entries[kInputCount - kFileInputCount];  // stamps written as 0
+  StickSettings sticks[kStickCount];
+  int32_t reserved[2];
+};
+
+const uint16_t kExtensionMagic = 0x585A;
+const uint32_t kExtensionLayout = 1;
+const uint32_t kExtensionBodySize = 1352;
+const uint32_t kExtensionBodyLimit = 65536;  // a longer body is a damaged block
+const uint32_t kSettingsFileSizeV2 = kSettingsFileSize + 16 + kExtensionBodySize;
+
 static_assert(sizeof(MappingEntry) == 52, "entry layout is part of the file format");
-static_assert(offsetof(MappingEntry, mode) == 20 && offsetof(MappingEntry, rapidInterval) == 36 &&
-                  offsetof(MappingEntry, pressStamp) == 40 && offsetof(MappingEntry, fireStamp) == 48,
+static_assert(offsetof(MappingEntry, keyCode) == 4 && offsetof(MappingEntry, moveAmount) == 8 &&
+                  offsetof(MappingEntry, posX) == 12 && offsetof(MappingEntry, posY) == 16 &&
+                  offsetof(MappingEntry, mode) == 20 && offsetof(MappingEntry, pressTime) == 24 &&
+                  offsetof(MappingEntry, releaseTime) == 28 && offsetof(MappingEntry, rapidFire) == 32 &&
+                  offsetof(MappingEntry, rapidInterval) == 36 && offsetof(MappingEntry, pressStamp) == 40 &&
+                  offsetof(MappingEntry, releaseStamp) == 44 && offsetof(MappingEntry, fireStamp) == 48,
               "entry offsets are part of the file format");
-static_assert(sizeof(StickSettings) == 32, "stick settings layout is part of the file format");
 static_assert(offsetof(MappingTable, entries[kFileInputCount]) == kSettingsTableSize,
-              "the file's table is the first kSettingsTableSize bytes of the table");
+              "the table's first part is the file's table, byte for byte");
 static_assert(offsetof(MappingTable, pollInterval) == 4 && offsetof(MappingTable, entries) == 8,
               "table offsets are part of the file format");
+static_assert(sizeof(StickSettings) == 32 && offsetof(StickSettings, deadZone) == 4 &&
+                  offsetof(StickSettings, cursorSpeed) == 8 && offsetof(StickSettings, wheelSpeed) == 12 &&
+                  offsetof(StickSettings, curve) == 16 && offsetof(StickSettings, invertY) == 20 &&
+                  offsetof(StickSettings, reserved) == 24,
+              "stick settings are part of the file format");
+static_assert(sizeof(MappingTable) == kSettingsTableSize + (kInputCount - kFileInputCount) * 52 + kStickCount * 32,
+              "the rest of the table is the extension's entries and the sticks, unpadded");
+static_assert(sizeof(ExtensionHeader) == 16 && offsetof(ExtensionHeader, headerSize) == 2 &&
+                  offsetof(ExtensionHeader, bodySize) == 4 && offsetof(ExtensionHeader, layout) == 8 &&
+                  offsetof(ExtensionHeader, crc) == 12,
+              "extension header layout is part of the file format");
+static_assert(sizeof(ExtensionBody) == kExtensionBodySize && offsetof(ExtensionBody, sticks) == 1248 &&
+                  offsetof(ExtensionBody, reserved) == 1344,
+              "extension body layout is part of the file format");
+static_assert(kSettingsFileSizeV2 == 2432, "a saved file's size");
 static_assert(sizeof(SettingsHeader) == 16 && offsetof(SettingsHeader, tableSize) == 4 &&
                   offsetof(SettingsHeader, formatVersion) == 8,
               "header layout is part of the file format");

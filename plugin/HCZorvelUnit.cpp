@@ -101,10 +101,11 @@ int HCZorvelUnit::Start(HWND hostWindow, int32_t) {
   // The file is read aside, so a running pass never sees a table half loaded.
   HCStringPath path;
   HCZorvelInfo loaded;
-  LoadOutcome outcome = path.SetModuleExt(instance, kSettingsExt) ? loaded.Load(path.Get()) : LOAD_NO_FILE;
-  int fromFile = outcome == LOAD_DONE;
-  // A file there but not read stays the user's: the next Save keeps it aside first.
-  if (outcome != LOAD_NO_FILE) unreadSettings = outcome == LOAD_UNREADABLE;
+  LoadOutcome outcome = path.SetModuleExt(instance, kSettingsExt) ? loaded.LoadFirstPart(path.Get()) : LOAD_NO_FILE;
+  // A damaged extension block still gives the first part.
+  int fromFile = outcome == LOAD_DONE || outcome == LOAD_FIRST_PART;
+  // A file there but not read whole stays the user's: the next Save keeps it aside first.
+  if (outcome != LOAD_NO_FILE) unreadSettings = outcome != LOAD_DONE;
   // ReplaceTable and IgnoreHeldInputs release what the engine holds down and ignore
   // the inputs down now: an input held across a restart gives nothing until pressed
   // again. Each takes the engine lock, as does the connection swap of the open, which

@@ -15,6 +15,10 @@
 #define IDC_ROW_ACTION 1300   // + row
 #define IDC_ROW_MODE 1400     // + row
 #define IDC_ROW_RAPID 1500    // + row
+#define IDC_EXTENDED 1104
+
+// Extended inputs dialog: rows 0 to 23 are inputs 20 to 43, with the row ids above
+#define IDD_EXTENDED 302
 
 // Input editor
 #define IDD_ENTRY 301

@@ -102,6 +102,9 @@ step() {  # name, then the command; its output goes to build/<name>.log
 step release scripts/release.sh
 step release-reproducible scripts/reproducible.sh
 
+# Longest input per target: a settings file with its extension block (and room for a
+# later layout's longer body) runs past what the other targets need.
+max_len() { [ "$1" = settings_fuzz ] && echo 4096 || echo 2048; }
 fuzz_targets=(build/fuzz/*_fuzz)
 built fuzz || { missing "fuzz"; fuzz_targets=(); }
 for target in "${fuzz_targets[@]}"; do
@@ -110,7 +113,7 @@ for target in "${fuzz_targets[@]}"; do
   note "fuzz $name ($FUZZ_RUNS runs)"
   work="build/fuzz-corpus/$name"
   mkdir -p "$work"
-  if "$target" -runs="$FUZZ_RUNS" -max_len=2048 -seed=1 -artifact_prefix=build/ "$work" "fuzz/corpus/$name" >"build/$name.log" 2>&1; then
+  if "$target" -runs="$FUZZ_RUNS" -max_len="$(max_len "$name")" -seed=1 -artifact_prefix=build/ "$work" "fuzz/corpus/$name" >"build/$name.log" 2>&1; then
     echo ok >"$results/fuzz-$name.result"
     tail -1 "build/$name.log"
   else

@@ -7,6 +7,12 @@
 namespace {
 
 const WCHAR* const kStickLabels[4] = {L"←", L"→", L"↑", L"↓"};
+// Inputs 32 to 43: the hat, then each further axis below and above its rest.
+const int kFirstNamedInput = 32;
+const WCHAR* const kNamedInputs[kInputCount - kFirstNamedInput] = {
+    L"十字キー←", L"十字キー→", L"十字キー↑", L"十字キー↓", L"Z軸-",   L"Z軸+",
+    L"X回転-",    L"X回転+",    L"Y回転-",    L"Y回転+",    L"Z回転-", L"Z回転+",
+};
 
 bool KnownType(int32_t type) { return type >= 0 && type < ACT_COUNT; }
 bool KnownMode(int32_t mode) { return mode >= 0 && mode < MODE_COUNT; }
@@ -60,6 +66,8 @@ void FormatKeyName(UINT code, WCHAR (&out)[kKeyNameLength]) {
 void FormatInputLabel(int input, WCHAR (&out)[kLabelLength]) {
   if (input >= 0 && input < 4)
     TextCopy(out, kStickLabels[input]);
+  else if (input >= kFirstNamedInput && input < kInputCount)
+    TextCopy(out, kNamedInputs[input - kFirstNamedInput]);
   else
     wsprintfW(out, L"ボタン%02d", input - 4);
 }
@@ -67,6 +75,8 @@ void FormatInputLabel(int input, WCHAR (&out)[kLabelLength]) {
 void FormatEditorTitle(int input, WCHAR (&out)[kTitleLength]) {
   if (input >= 0 && input < 4)
     wsprintfW(out, L"入力(%s)", kStickLabels[input]);
+  else if (input >= kFirstNamedInput && input < kInputCount)
+    wsprintfW(out, L"入力(%s)", kNamedInputs[input - kFirstNamedInput]);
   else
     wsprintfW(out, L"入力(ボタン%d)", input - 4);
 }

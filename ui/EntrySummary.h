@@ -15,8 +15,9 @@ void FormatActionSummary(const MappingEntry& entry, WCHAR (&out)[kSummaryLength]
 void FormatModeSummary(const MappingEntry& entry, WCHAR (&out)[kSummaryLength]);
 // The name of the key in the low byte of `code`, or "<0x14>" for a key without one.
 void FormatKeyName(UINT code, WCHAR (&out)[kKeyNameLength]);
-// Row label of input i in the configuration dialog: "←", "→", "↑", "↓", then
-// "ボタン00" to "ボタン11".
+// Row label of input i in the configuration dialogs: "←", "→", "↑", "↓", then
+// "ボタン00" to "ボタン27", then the hat's and the further axes' names ("十字キー←" ...).
 void FormatInputLabel(int input, WCHAR (&out)[kLabelLength]);
-// The input editor's title: "入力(←)" to "入力(↓)", then "入力(ボタン0)" to "入力(ボタン15)".
+// The input editor's title: "入力(←)" to "入力(↓)", "入力(ボタン0)" to "入力(ボタン27)",
+// then "入力(十字キー←)" to "入力(Z回転+)".
 void FormatEditorTitle(int input, WCHAR (&out)[kTitleLength]);

@@ -5,9 +5,11 @@
 #include "ui/EditRequest.h"
 #include "ui/EntrySummary.h"
 #include "ui/HCDlgData.h"
+#include "ui/HCDlgExtended.h"
 
 const MsgEntry HCDlgConfig::messageTable[] = {
     MsgRow(HCM_EDITENTRY, &HCDlgConfig::OnEditEntry),
+    CommandRow(IDC_EXTENDED, BN_CLICKED, &HCDlgConfig::OnExtended),
     MsgTableEnd(),
 };
 
@@ -29,7 +31,9 @@ void HCDlgConfig::OnInitDialog() {
     shown = info->table;
   }
   pollField.SetValue(shown.pollInterval, kMinPoll, kMaxPoll, 3);
-  for (int i = 0; i < kInputCount; ++i) {
+  for (int i = 0; i < kExtendedCount; ++i) kept[i] = shown.entries[kFileInputCount + i];
+  keptEdits = 0;
+  for (int i = 0; i < kFileInputCount; ++i) {
     labels[i].AttachRow(hwnd, IDC_ROW_LABEL + i, i);
     actions[i].Attach(GetDlgItem(hwnd, IDC_ROW_ACTION + i));
     modes[i].Attach(GetDlgItem(hwnd, IDC_ROW_MODE + i));
@@ -80,14 +84,29 @@ void HCDlgConfig::ShowRow(const MappingEntry& entry, int row) {
 
 int HCDlgConfig::EditEntry(int index) {
   if (index < 0 || index >= kInputCount) return 0;
+  // Entries 20 to 43 are edited in a copy: the extended dialog's while it runs.
+  MappingEntry* copy = nullptr;
+  if (index >= kFileInputCount) copy = extended ? &extended->entries[index - kFileInputCount] : &kept[index - kFileInputCount];
   MappingEntry edited;
-  {
+  if (copy) {
+    edited = *copy;
+  } else {
     HCLockGuard hold(joystick->EngineLock());
     edited = info->table.entries[index];
   }
+  // Owned by the dialog on top, so that its end gives the input back to that one.
+  HWND owner = extended ? extended->hwnd : hwnd;
   HCDlgData editor(&edited, index);
-  HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(hwnd, GWLP_HINSTANCE));
-  if (editor.DoModal(instance, hwnd) != IDOK || UnitReleased()) return 0;
+  HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(owner, GWLP_HINSTANCE));
+  if (editor.DoModal(instance, owner) != IDOK || UnitReleased()) return 0;
+  if (copy) {
+    *copy = edited;
+    if (extended)
+      extended->NoteEdit(index - kFileInputCount);
+    else
+      keptEdits |= 1u << (index - kFileInputCount);
+    return 1;
+  }
   {
     HCLockGuard hold(joystick->EngineLock());
     info->table.entries[index] = edited;
@@ -101,10 +120,29 @@ BOOL HCDlgConfig::RequestEdit(int index) { return PostEditRequest(hwnd, index); 
 // A request that comes while an editor runs (its modal loop dispatches this dialog's
 // posted messages too) is dropped, as is one still queued when the unit was released.
 LRESULT HCDlgConfig::OnEditEntry(UINT, WPARAM wParam, LPARAM) {
-  if (editing || UnitReleased()) return 0;
+  HandleEditRequest(static_cast<int>(wParam));
+  return 0;
+}
+
+void HCDlgConfig::HandleEditRequest(int index) {
+  if (editing || UnitReleased()) return;
   editing = 1;
-  EditEntry(static_cast<int>(wParam));
+  EditEntry(index);
   editing = 0;
+}
+
+// The extended dialog starts from the kept edits; its OK keeps what it edited.
+LRESULT HCDlgConfig::OnExtended(UINT, UINT, HWND) {
+  if (editing || extended || UnitReleased()) return 0;
+  HCDlgExtended dialog(this, joystick->AvailableInputs());
+  HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(hwnd, GWLP_HINSTANCE));
+  extended = &dialog;
+  INT_PTR result = dialog.DoModal(instance, hwnd);
+  extended = nullptr;
+  if (result != IDOK || UnitReleased()) return 0;
+  for (int i = 0; i < kExtendedCount; ++i)
+    if (dialog.edits >> i & 1) kept[i] = dialog.entries[i];
+  keptEdits |= dialog.edits;
   return 0;
 }
 
@@ -120,6 +158,8 @@ int HCDlgConfig::OnOK() {
     HCLockGuard hold(joystick->EngineLock());
     info->table.deviceIndex = deviceIndex;
     info->table.pollInterval = static_cast<int32_t>(poll);
+    for (int i = 0; i < kExtendedCount; ++i)
+      if (keptEdits >> i & 1) info->table.entries[kFileInputCount + i] = kept[i];
   }
   // Another controller chosen: the unit moves to it now, not at the next start.
   joystick->ChooseController(deviceIndex);

@@ -1,7 +1,8 @@
 // Pictures of the configuration interface for the README: loads zorvelix.dll as the
 // host application does, with a settings file that shows every kind of summary,
-// opens the popup menu, the configuration dialog and an input editor as a user
-// would, and saves each window as it stands on the screen in a 24-bit BMP file.
+// opens the popup menu, the configuration dialog, an input editor and the extended
+// inputs dialog as a user would, and saves each window as it stands on the screen in a
+// 24-bit BMP file.
 //   zorvelix_screens.exe <dll path> <output folder>
 #include <windows.h>
 
@@ -50,6 +51,13 @@ void FillTable(MappingTable& t) {
     e.mode = r.mode, e.pressTime = r.press, e.releaseTime = r.release, e.rapidFire = r.rapid;
     e.rapidInterval = r.interval;
   }
+  // Past the twenty: the hat keeps its arrow keys; a trigger clicks, the second stick scrolls.
+  t.entries[37].type = ACT_MOUSE_LEFT;
+  t.entries[39].type = ACT_MOUSE_RIGHT;
+  t.entries[40].type = ACT_WHEEL_UP;
+  t.entries[41].type = ACT_WHEEL_DOWN;
+  t.entries[20].type = ACT_KEY;
+  t.entries[20].keyCode = VK_ESCAPE;
   t.pollInterval = 16;
 }
 
@@ -130,7 +138,7 @@ int wmain(int argc, wchar_t** argv) {
   host.Create(L"ホスト");
   unit.Start(host.Handle());  // no controller needed: the table is loaded first
 
-  bool menu = false, config = false, editor = false;
+  bool menu = false, config = false, editor = false, extended = false;
   {
     DialogDriver driver;
     driver.Then(Picture(folder + L"menu.bmp", &menu));
@@ -147,6 +155,9 @@ int wmain(int argc, wchar_t** argv) {
     });
     driver.Then(Picture(folder + L"editor.bmp", &editor));
     driver.ThenOnSame([](HWND dialog, const SeenDialog&) { return Press(dialog, IDC_ENTRY_CANCEL); });
+    driver.Then([](HWND dialog, const SeenDialog&) { return Press(dialog, IDC_EXTENDED); });
+    driver.Then(Picture(folder + L"extended.bmp", &extended));
+    driver.ThenOnSame([](HWND dialog, const SeenDialog&) { return Press(dialog, IDCANCEL); });
     driver.Then([](HWND dialog, const SeenDialog&) { return Press(dialog, IDCANCEL); });
     RECT r;
     GetWindowRect(host.Handle(), &r);
@@ -158,8 +169,8 @@ int wmain(int argc, wchar_t** argv) {
   library.ReleaseTarnDll(created);
   bool tray = TrayMenus(dll, folder);
   DeleteFileW(cfg.c_str());
-  fwprintf(stderr, L"menu %d, config %d, editor %d, tray %d\n", menu, config, editor, tray);
-  return menu && config && editor && tray ? 0 : 1;
+  fwprintf(stderr, L"menu %d, config %d, editor %d, extended %d, tray %d\n", menu, config, editor, extended, tray);
+  return menu && config && editor && extended && tray ? 0 : 1;
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include <standin/control.h>
 
 #include "mapping/HCZorvelInfo.h"
+#include "support/SettingsBytes.h"
 #include "support/TestFiles.h"
 
 namespace {
@@ -32,8 +33,7 @@ class SafeSave : public ::testing::Test {
   void ExpectNextSaved(size_t files = 1) {
     Bytes now;
     ASSERT_TRUE(ReadBytes(path, &now));
-    EXPECT_EQ(now.size(), 1064u);
-    EXPECT_EQ(now[16 + 4], 77);
+    EXPECT_EQ(now, SavedBytes(next.table)) << Hex(now);
     EXPECT_EQ(standin::FilesIn(L"C:\\cfg").size(), files) << "a temporary file was left behind";
     EXPECT_EQ(standin::OpenHandleCount(), 0);
   }
@@ -45,7 +45,7 @@ class SafeSave : public ::testing::Test {
 };
 
 TEST_F(SafeSave, ShortWriteAfterAnyByteCount) {
-  for (long long n = 0; n < 1064; ++n) {
+  for (long long n = 0; n < kSettingsFileSizeV2; ++n) {
     for (bool reportError : {true, false}) {
       SCOPED_TRACE(n);
       standin::LimitWrites(n, reportError);
@@ -55,7 +55,7 @@ TEST_F(SafeSave, ShortWriteAfterAnyByteCount) {
     }
   }
   // With room for every byte the same save goes through.
-  standin::LimitWrites(1064, true);
+  standin::LimitWrites(kSettingsFileSizeV2, true);
   EXPECT_EQ(next.SaveFile(path.c_str()), 1);
   ExpectNextSaved();
 }
@@ -96,7 +96,7 @@ TEST_F(SafeSave, NewTargetIsMovedIntoPlace) {
   EXPECT_EQ(next.SaveFile(fresh.c_str()), 1);
   Bytes now;
   ASSERT_TRUE(ReadBytes(fresh, &now));
-  EXPECT_EQ(now.size(), 1064u);
+  EXPECT_EQ(now.size(), kSettingsFileSizeV2);
   EXPECT_EQ(standin::FilesIn(L"C:\\cfg").size(), 2u);
 }
 
@@ -303,7 +303,7 @@ TEST_F(SafeSave, TheLongestTargetWithRoomForATemporary) {
     }
     Bytes now;
     ASSERT_TRUE(ReadBytes(target, &now));
-    EXPECT_EQ(now.size(), 1064u);
+    EXPECT_EQ(now.size(), kSettingsFileSizeV2);
     EXPECT_EQ(standin::FilesIn(folder).size(), 1u);
     DeleteFileW(target.c_str());
   }

@@ -41,7 +41,7 @@ TEST(SafeSaveOnWindows, ReplacedTargetKeepsItsAttributesAndTheFilesBesideIt) {
             DWORD(FILE_ATTRIBUTE_HIDDEN));
   Bytes after;
   ASSERT_TRUE(ReadBytes(path, &after));
-  ASSERT_EQ(after.size(), 1064u);
+  ASSERT_EQ(after.size(), kSettingsFileSizeV2);
   EXPECT_EQ(after[16 + 4], 90);
   Bytes still;
   ASSERT_TRUE(ReadBytes(path + L".tmp", &still));
@@ -69,7 +69,7 @@ TEST(SafeSaveOnWindows, PathWithNoRoomForATemporary) {
   EXPECT_EQ(info.SaveFile(path.c_str()), 1) << "over the same file";
   Bytes bytes;
   ASSERT_TRUE(ReadBytes(path, &bytes));
-  ASSERT_EQ(bytes.size(), 1064u);
+  ASSERT_EQ(bytes.size(), kSettingsFileSizeV2);
   EXPECT_EQ(bytes[16 + 4], 71);
   EXPECT_EQ(NamesIn(deep), std::vector<std::wstring>{name});
   DeleteFileW(path.c_str());

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "plugin/HCZorvelUnit.h"
+#include "support/SettingsBytes.h"
 #include "vjoy/VirtualControllers.h"
 
 namespace {
@@ -319,6 +320,26 @@ TEST_F(UnitLifecycle, TheSettingsChooseTheController) {
   ASSERT_TRUE(Tap(second, 0));
   EXPECT_EQ(Keys(), (std::vector<Key>{kEnterDown, kEnterUp}));
   EXPECT_EQ(Info(first).liveObjects, 0);
+  EXPECT_EQ(u.Stop(), 1);
+}
+
+// At Start a file whose extension block is damaged still gives its twenty entries;
+// the extension takes its defaults, whatever the live table held there.
+TEST_F(UnitLifecycle, StartTakesTheTwentyOfAFileWithADamagedBlock) {
+  HCZorvelInfo custom;
+  custom.table.pollInterval = 25;
+  custom.table.entries[4].keyCode = 'Q';
+  custom.table.entries[33].type = ACT_MOUSE_LEFT;
+  std::vector<unsigned char> bytes = SavedBytes(custom.table);
+  bytes[kSettingsFileSize + 16 + 5] ^= 0x40;  // a body byte: the CRC no longer matches
+  standin::PutFile(kCfgPath, bytes);
+  HCZorvelUnit& u = Create();
+  u.info.table.entries[40].type = ACT_WHEEL_UP;
+  u.info.table.sticks[1].deadZone = 1;
+  EXPECT_EQ(u.Start(nullptr, 0), 0);  // no controller
+  HCZorvelInfo expected;
+  std::memcpy(&expected.table, &custom.table, kSettingsTableSize);
+  EXPECT_EQ(std::memcmp(&u.info.table, &expected.table, sizeof expected.table), 0);
   EXPECT_EQ(u.Stop(), 1);
 }
 
@@ -716,9 +737,11 @@ TEST_F(UnitLifecycle, SavesWhilePassesRunWriteWholeSettings) {
     ++saves;
     std::vector<unsigned char> bytes;
     ASSERT_TRUE(standin::FileBytes(kCfgPath, &bytes));
-    ASSERT_EQ(bytes.size(), 1064u);
+    ASSERT_EQ(bytes.size(), kSettingsFileSizeV2);
+    // The file's first part with the extension of the table: the block is written whole.
     MappingTable saved = custom.table;
     std::memcpy(&saved, bytes.data() + 16, kSettingsTableSize);
+    ASSERT_EQ(bytes, SavedBytes(saved)) << "save " << saves;
     for (int i = 0; i < kFileInputCount; ++i) {
       MappingEntry& e = saved.entries[i];
       if (i != 4) EXPECT_EQ(e.pressStamp | e.releaseStamp | e.fireStamp, 0u) << i;
@@ -737,8 +760,7 @@ TEST_F(UnitLifecycle, SaveWritesTheLiveTable) {
   EXPECT_EQ(u.Save(), 1);
   std::vector<unsigned char> bytes;
   ASSERT_TRUE(standin::FileBytes(kCfgPath, &bytes));
-  ASSERT_EQ(bytes.size(), 1064u);
-  EXPECT_EQ(std::memcmp(bytes.data() + 16, &u.info.table, kSettingsTableSize), 0);
+  EXPECT_EQ(bytes, SavedBytes(u.info.table));
 }
 
 const Key kLeftDown = {VK_LEFT, false};

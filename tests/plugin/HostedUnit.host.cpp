@@ -15,6 +15,7 @@
 #include "hosts/common/VirtualPad.h"
 #include "mapping/HCZorvelInfo.h"
 #include "res/Version.h"
+#include "support/SettingsBytes.h"
 #include "support/TestFiles.h"
 
 namespace {
@@ -447,16 +448,14 @@ TEST_F(HostedUnit, SaveWritesTheFileBesideTheDll) {
   EXPECT_EQ(u.Save(), 1);
   Bytes bytes;
   ASSERT_TRUE(ReadBytes(cfgPath, &bytes));
-  ASSERT_EQ(bytes.size(), 1064u);
-  const Bytes header = {0x5A, 0x56, 0x10, 0x00, 0x18, 0x04, 0x00, 0x00, 0x31, 0x00, 0x2E, 0x00, 0x30, 0x00, 0x00, 0x00};
-  EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 16), header) << Hex(bytes);
   HCZorvelInfo defaults;
-  EXPECT_EQ(std::memcmp(bytes.data() + 16, &defaults.table, kSettingsTableSize), 0);
+  EXPECT_EQ(bytes, SavedBytes(defaults.table)) << Hex(bytes);
 }
 
 // The platform's own answers: a file held without sharing during Start, and one of a
-// newer version, are kept as zorvelix.cfg.bad by the first save, which then writes
-// the table; a read-only file is left as it was, and Save says so.
+// newer version, and one whose extension block is damaged, are kept as zorvelix.cfg.bad
+// by the first save, which then writes the table; a read-only file is left as it was,
+// and Save says so.
 TEST_F(HostedUnit, SaveKeepsAFileStartCouldNotReadAndSaysWhetherItSaved) {
   HCZorvelInfo custom;
   custom.table.pollInterval = 40;
@@ -465,13 +464,17 @@ TEST_F(HostedUnit, SaveKeepsAFileStartCouldNotReadAndSaysWhetherItSaved) {
     const char* name;
     bool heldAtStart;
     uint32_t tableSize;
-  } cases[] = {{"held without sharing", true, 1048}, {"table size 1100", false, 1100}};
+    bool damagedBlock;
+  } cases[] = {{"held without sharing", true, 1048, false},
+               {"table size 1100", false, 1100, false},
+               {"damaged extension block", false, 1048, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     WriteSettings(custom);
     Bytes original;
     ASSERT_TRUE(ReadBytes(cfgPath, &original));
     std::memcpy(original.data() + 4, &c.tableSize, sizeof c.tableSize);
+    if (c.damagedBlock) original[kSettingsFileSize + 12] ^= 1;  // its CRC
     ASSERT_TRUE(WriteBytes(cfgPath, original));
     HANDLE held = c.heldAtStart ? CreateFileW(cfgPath.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                               FILE_ATTRIBUTE_NORMAL, nullptr)
@@ -486,7 +489,10 @@ TEST_F(HostedUnit, SaveKeepsAFileStartCouldNotReadAndSaysWhetherItSaved) {
     EXPECT_EQ(bytes, original);
     HCZorvelInfo saved, defaults;
     ASSERT_EQ(saved.LoadFile(cfgPath.c_str()), 1);
-    EXPECT_EQ(std::memcmp(&saved.table, &defaults.table, sizeof saved.table), 0) << "Start read nothing";
+    if (!c.damagedBlock)
+      EXPECT_EQ(std::memcmp(&saved.table, &defaults.table, sizeof saved.table), 0) << "Start read nothing";
+    else
+      EXPECT_EQ(saved.table.pollInterval, 40) << "Start took the first part";
     EXPECT_EQ(u.Stop(), 1);
     Release();
     ASSERT_TRUE(DeleteFileW(kept.c_str()));

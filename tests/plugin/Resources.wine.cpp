@@ -337,6 +337,38 @@ TEST_F(PluginResources, ConfigurationDialogTemplate300) {
   want.push_back({-1, L"Button", L"ボタン", 2, 137, 241, 196, kGroup});
   want.push_back({IDOK, L"Button", L"OK", 69, 339, 50, 18, kPush});
   want.push_back({IDCANCEL, L"Button", L"キャンセル", 127, 339, 50, 18, kPush});
+  want.push_back({1104, L"Button", L"拡張入力(&E)...", 176, 23, 60, 14, kPush});
+  ExpectItems(t, want);
+}
+
+TEST_F(PluginResources, ExtendedInputsDialogTemplate302) {
+  Template t;
+  ASSERT_TRUE(ReadTemplate(Resource(MAKEINTRESOURCEW(302), RT_DIALOG), &t));
+  ExpectFrame(t, L"拡張入力", 246, 422);
+  std::vector<Item> want = {
+      {-1, L"Static", L"入力選択", 14, 4, 28, 8, kLabel},
+      {-1, L"Static", L"動作内容", 78, 4, 28, 8, kLabel},
+      {-1, L"Static", L"動作モード", 162, 4, 33, 8, kLabel},
+      {-1, L"Static", L"連射", 222, 4, 14, 8, kLabel},
+  };
+  const wchar_t* const named[12] = {L"十字キー←", L"十字キー→", L"十字キー↑", L"十字キー↓", L"Z軸-",   L"Z軸+",
+                                    L"X回転-",    L"X回転+",    L"Y回転-",    L"Y回転+",    L"Z回転-", L"Z回転+"};
+  // Rows 14 units apart in three groups: buttons 16 to 27, the hat, the further axes.
+  auto rowY = [](int r) { return r < 12 ? 24 + 14 * r : r < 16 ? 208 + 14 * (r - 12) : 280 + 14 * (r - 16); };
+  for (int r = 0; r < 24; ++r) {
+    std::wstring label = r < 12 ? L"ボタン" + std::to_wstring(16 + r) : named[r - 12];
+    want.push_back({1200 + r, L"Static", label, 8, rowY(r), 40, 12,
+                    SS_CENTER | SS_CENTERIMAGE | SS_NOTIFY | SS_SUNKEN | WS_GROUP | kChild});
+  }
+  for (int r = 0; r < 24; ++r) want.push_back({1300 + r, L"Edit", L"", 49, rowY(r) - 1, 86, 13, kSummary});
+  for (int r = 0; r < 24; ++r) want.push_back({1400 + r, L"Edit", L"", 136, rowY(r) - 1, 84, 13, kSummary});
+  for (int r = 0; r < 24; ++r)
+    want.push_back({1500 + r, L"Button", L"", 225, rowY(r) + 1, 8, 10, BS_AUTOCHECKBOX | WS_TABSTOP | WS_DISABLED | kChild});
+  want.push_back({-1, L"Button", L"ボタン", 2, 14, 241, 182, kGroup});
+  want.push_back({-1, L"Button", L"十字キー", 2, 198, 241, 70, kGroup});
+  want.push_back({-1, L"Button", L"軸", 2, 270, 241, 126, kGroup});
+  want.push_back({IDOK, L"Button", L"OK", 69, 401, 50, 18, kPush});
+  want.push_back({IDCANCEL, L"Button", L"キャンセル", 127, 401, 50, 18, kPush});
   ExpectItems(t, want);
 }
 

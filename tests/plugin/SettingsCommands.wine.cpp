@@ -14,6 +14,7 @@
 #include "plugin/SettingsCommands.h"
 #include "support/DialogDriver.h"
 #include "support/MappingEntries.h"
+#include "support/SettingsBytes.h"
 #include "support/TestFiles.h"
 #include "vjoy/VirtualControllers.h"
 
@@ -77,6 +78,7 @@ class SettingsCommands : public ::testing::Test {
   TempFolder folder;
 };
 
+
 TEST_F(SettingsCommands, SaveWritesTheTableToANewFileAndSaysSo) {
   std::wstring path = folder.Path(L"mine.cfg");
   std::vector<SeenDialog> seen = Run(false, path, {IDOK});
@@ -87,8 +89,7 @@ TEST_F(SettingsCommands, SaveWritesTheTableToANewFileAndSaysSo) {
   ExpectResultBox(seen[1], kSaved, MB_ICONINFORMATION);
   Bytes bytes;
   ASSERT_TRUE(ReadBytes(path, &bytes));
-  ASSERT_EQ(bytes.size(), 1064u);
-  EXPECT_EQ(bytes, SettingsFileOf(unit.info.table)) << Hex(bytes);
+  EXPECT_EQ(bytes, SavedBytes(unit.info.table)) << Hex(bytes);
 }
 
 TEST_F(SettingsCommands, SaveOverAnExistingFileAsksFirst) {
@@ -100,7 +101,7 @@ TEST_F(SettingsCommands, SaveOverAnExistingFileAsksFirst) {
   ExpectResultBox(seen[2], kSaved, MB_ICONINFORMATION);
   Bytes bytes;
   ASSERT_TRUE(ReadBytes(path, &bytes));
-  EXPECT_EQ(bytes, SettingsFileOf(unit.info.table));
+  EXPECT_EQ(bytes, SavedBytes(unit.info.table));
 }
 
 TEST_F(SettingsCommands, ASaveThatFailsSaysSoAndKeepsTheFile) {
@@ -131,8 +132,10 @@ TEST_F(SettingsCommands, LoadReplacesTheWholeTable) {
   other.table.deviceIndex = 1;
   other.table.entries[3].type = ACT_WHEEL_DOWN;
   other.table.entries[3].pressStamp = 1234;  // stamps in a file are not taken
+  other.table.entries[33].type = ACT_MOUSE_LEFT;
+  other.table.sticks[2].deadZone = 321;
   std::wstring path = folder.Path(L"other.cfg");
-  ASSERT_TRUE(WriteBytes(path, SettingsFileOf(other.table)));
+  ASSERT_TRUE(WriteBytes(path, SavedBytes(other.table)));
   unit.info.table.entries[3].releaseStamp = 99;
   std::vector<SeenDialog> seen = Run(true, path, {IDOK});
   ASSERT_EQ(seen.size(), 2u);
@@ -152,7 +155,7 @@ TEST_F(SettingsCommands, LoadingAnotherDeviceIndexMovesToThatController) {
   HCZorvelInfo other;
   other.table.deviceIndex = 1;
   std::wstring path = folder.Path(L"second.cfg");
-  ASSERT_TRUE(WriteBytes(path, SettingsFileOf(other.table)));
+  ASSERT_TRUE(WriteBytes(path, SavedBytes(other.table)));
   std::vector<SeenDialog> seen = Run(true, path, {IDOK});
   ASSERT_EQ(seen.size(), 2u);
   ExpectResultBox(seen[1], kLoaded, MB_ICONINFORMATION);
@@ -171,13 +174,20 @@ TEST_F(SettingsCommands, ADamagedFileIsRefusedAndTheTableStaysAsItWas) {
     Bytes bytes;
   };
   HCZorvelInfo good;
-  Bytes wrongMagic = SettingsFileOf(good.table);
+  Bytes wrongMagic = SavedBytes(good.table);
   wrongMagic[0] = 'X';
-  Bytes wrongSize = SettingsFileOf(good.table);
+  Bytes wrongSize = SavedBytes(good.table);
   wrongSize[4] = 0x17;
-  Bytes shortFile = SettingsFileOf(good.table);
+  Bytes shortFile = SavedBytes(good.table);
   shortFile.resize(1063);
-  const Case cases[] = {{"wrong magic", wrongMagic}, {"wrong table size", wrongSize}, {"short", shortFile}};
+  // The twenty are good, the extension block is not: nothing of the file is taken.
+  good.table.entries[0].type = ACT_WHEEL_UP;
+  Bytes damagedBlock = SavedBytes(good.table);
+  damagedBlock[kSettingsFileSize + 12] ^= 1;
+  const Case cases[] = {{"wrong magic", wrongMagic},
+                        {"wrong table size", wrongSize},
+                        {"short", shortFile},
+                        {"damaged extension block", damagedBlock}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::wstring path = folder.Path(L"bad.cfg");
@@ -263,7 +273,7 @@ TEST_F(SettingsCommands, AMenuLoadThatSucceedsClearsTheUnreadMark) {
   HCZorvelInfo other;
   std::wstring good = folder.Path(L"good.cfg");
   std::wstring damaged = folder.Path(L"damaged.cfg");
-  ASSERT_TRUE(WriteBytes(good, SettingsFileOf(other.table)));
+  ASSERT_TRUE(WriteBytes(good, SavedBytes(other.table)));
   ASSERT_TRUE(WriteBytes(damaged, Bytes(15, 0xD1)));
   unit.unreadSettings = true;
   ASSERT_EQ(Run(true, damaged, {IDOK}).size(), 2u);

@@ -11,6 +11,7 @@
 
 #include "plugin/HCZorvelUnit.h"
 #include "support/MappingEntries.h"
+#include "support/SettingsBytes.h"
 #include "support/TestFiles.h"
 #include "vjoy/VirtualControllers.h"
 
@@ -77,7 +78,7 @@ class UnitSettingsFile : public ::testing::Test {
     ASSERT_TRUE(standin::FileBytes(std::wstring(kFolder) + L"\\" + keptName, &bytes)) << "nothing kept";
     EXPECT_EQ(bytes, kept) << Hex(bytes);
     ASSERT_TRUE(standin::FileBytes(kCfgPath, &bytes));
-    EXPECT_EQ(bytes, SettingsFileOf(unit->info.table)) << Hex(bytes);
+    EXPECT_EQ(bytes, SavedBytes(unit->info.table)) << Hex(bytes);
   }
 
   HCZorvelUnit* unit = nullptr;
@@ -92,7 +93,7 @@ struct Unreadable {
 };
 
 std::vector<Unreadable> UnreadableFiles() {
-  Bytes good = SettingsFileOf(CustomTable());
+  Bytes good = SavedBytes(CustomTable());
   Bytes wrongMagic = good;
   wrongMagic[0] = 'X';
   // A newer version's file: table size 1100, and 1100 bytes of table.
@@ -174,7 +175,7 @@ TEST_F(UnitSettingsFile, AKeptFileTakesTheFirstFreeName) {
 // Still held when the save comes: the file can be neither moved nor written, the save
 // answers 0 and keeps the mark; once it is let go, the next save keeps it and writes.
 TEST_F(UnitSettingsFile, AFileStillHeldAtTheSaveIsLeftAsItIs) {
-  const Bytes good = SettingsFileOf(CustomTable());
+  const Bytes good = SavedBytes(CustomTable());
   standin::PutFile(kCfgPath, good);
   HANDLE held = CreateFileW(kCfgPath.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
@@ -197,7 +198,7 @@ TEST_F(UnitSettingsFile, OnlyAFileThereButUnreadIsKept) {
   HCZorvelUnit& u = Create();
   standin::PutFile(kCfgPath, Bytes(15, 0xD1));
   EXPECT_EQ(u.Start(nullptr, 0), 1);
-  standin::PutFile(kCfgPath, SettingsFileOf(CustomTable()));  // mended meanwhile
+  standin::PutFile(kCfgPath, SavedBytes(CustomTable()));  // mended meanwhile
   EXPECT_EQ(u.Start(nullptr, 0), 1);
   MappingTable custom = CustomTable();
   EXPECT_EQ(std::memcmp(&u.info.table, &custom, sizeof custom), 0);
@@ -206,7 +207,7 @@ TEST_F(UnitSettingsFile, OnlyAFileThereButUnreadIsKept) {
   EXPECT_EQ(NamesIn(kFolder), std::vector<std::wstring>{L"zorvelix.cfg"});
   Bytes bytes;
   ASSERT_TRUE(standin::FileBytes(kCfgPath, &bytes));
-  EXPECT_EQ(bytes, SettingsFileOf(u.info.table));
+  EXPECT_EQ(bytes, SavedBytes(u.info.table));
   EXPECT_EQ(u.Stop(), 1);
 
   EmptyFolder();
@@ -235,7 +236,7 @@ TEST_F(UnitSettingsFile, AStartThatFindsNoFileKeepsTheMark) {
 
 // Save answers 1 only when the file holds the table afterwards.
 TEST_F(UnitSettingsFile, SaveAnswersWhetherTheFileHoldsTheTable) {
-  const Bytes previous = SettingsFileOf(CustomTable());
+  const Bytes previous = SavedBytes(CustomTable());
   enum Folder { GOOD, READ_ONLY_FILE, REFUSES_NEW_FILES, REFUSES_NEW_FILES_WITH_A_FILE };
   const struct {
     const char* name;
@@ -266,7 +267,7 @@ TEST_F(UnitSettingsFile, SaveAnswersWhetherTheFileHoldsTheTable) {
     Bytes bytes;
     bool there = standin::FileBytes(kCfgPath, &bytes);
     if (c.answer) {
-      EXPECT_EQ(bytes, SettingsFileOf(u.info.table)) << Hex(bytes);
+      EXPECT_EQ(bytes, SavedBytes(u.info.table)) << Hex(bytes);
     } else if (c.folder == READ_ONLY_FILE) {
       EXPECT_EQ(bytes, previous) << Hex(bytes);
     } else {
@@ -293,7 +294,7 @@ TEST_F(UnitSettingsFile, ACutModuleNameIsNoSettingsPath) {
       {"past the buffer", L"C:\\plug\\" + std::wstring(300, L'z') + L".dll", L""},
   };
   ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
-  const Bytes planted = SettingsFileOf(CustomTable());
+  const Bytes planted = SavedBytes(CustomTable());
   HCZorvelInfo defaults;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

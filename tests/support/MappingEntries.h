@@ -18,11 +18,3 @@ inline MappingEntry PlainEntry(int type, int keyCode = 0) {
   return entry;
 }
 
-// The bytes of a settings file holding `table`: the 16-byte header, then the table as it is.
-inline std::vector<unsigned char> SettingsFileOf(const MappingTable& table) {
-  const unsigned char header[16] = {0x5A, 0x56, 16, 0, 0x18, 0x04, 0, 0, '1', 0, '.', 0, '0', 0, 0, 0};
-  std::vector<unsigned char> bytes(sizeof header + kSettingsTableSize);
-  std::memcpy(bytes.data(), header, sizeof header);
-  std::memcpy(bytes.data() + sizeof header, &table, kSettingsTableSize);
-  return bytes;
-}

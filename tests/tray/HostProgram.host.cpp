@@ -25,7 +25,7 @@ namespace {
 
 const DWORD kWaitMs = 5000;  // generous: each of these takes well under a second
 const ULONG_PTR kTestKeys = 0x5A56;  // the extra information on the keys the test types itself
-const size_t kSettingsSize = 1064;
+const size_t kSettingsSize = 2432;
 
 class HostProgram : public ::testing::Test {
  protected:

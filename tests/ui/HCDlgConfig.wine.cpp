@@ -18,6 +18,7 @@
 #include "support/UiFixture.h"
 #include "ui/EditRequest.h"
 #include "ui/HCDlgConfig.h"
+#include "ui/HCDlgExtended.h"
 
 namespace {
 
@@ -220,7 +221,7 @@ TEST_F(ConfigDialog, AControllerReleaseOpensTheEditorForThatInput) {
     Controller(1u << 1);
     Controller(1u << 1 | 1u << 0 | 1u << 5);
     Controller(1u << 1);  // left and button 1 released in one pass: two requests
-    PostEditRequest(d, 20);  // out of range: nothing
+    PostEditRequest(d, kInputCount + 1);  // out of range: nothing
     PostEditRequest(d, -1);
     return true;
   });
@@ -367,6 +368,217 @@ TEST_F(ConfigDialog, AnObjectThatGoesWhileBoundHandsDispatchBack) {
   EXPECT_EQ(joystick.configDialog, nullptr);
   EXPECT_TRUE(joystick.dispatch == &HCJoystick::DispatchNormal);
   EXPECT_FALSE(IsWindow(window));
+}
+
+
+void ClickLabel(HWND dialog, int row) {
+  HWND label = GetDlgItem(dialog, IDC_ROW_LABEL + row);
+  PostMessageW(label, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  PostMessageW(label, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+}
+
+// The extended dialog lists inputs 20 to 43 in order with the summaries of their
+// entries; a label's click edits that entry in the dialog's copy.
+TEST_F(ConfigDialog, TheExtendedDialogShowsInputsTwentyToFortyThree) {
+  info.table.entries[36].type = ACT_CURSOR_LEFT;
+  info.table.entries[36].rapidFire = 1;
+  info.table.entries[43].mode = MODE_AUTORELEASE;
+  std::vector<std::wstring> labels, actions, modes;
+  std::vector<bool> ticked;
+  std::wstring edited;
+  MappingTable whileOpen;
+  DialogDriver driver;
+  driver.Then([&](HWND d, const SeenDialog&) { return Press(d, IDC_EXTENDED); });
+  driver.Then([&](HWND d, const SeenDialog& seen) {
+    if (seen.title != L"拡張入力") return false;
+    for (int r = 0; r < kExtendedCount; ++r) {
+      labels.push_back(ItemText(d, IDC_ROW_LABEL + r));
+      actions.push_back(ItemText(d, IDC_ROW_ACTION + r));
+      modes.push_back(ItemText(d, IDC_ROW_MODE + r));
+      ticked.push_back(SendDlgItemMessageW(d, IDC_ROW_RAPID + r, BM_GETCHECK, 0, 0) == BST_CHECKED);
+    }
+    ClickLabel(d, 0);
+    return true;
+  });
+  driver.Then([&](HWND d, const SeenDialog& seen) {
+    if (seen.title != L"入力(ボタン16)") return false;
+    Choose(d, IDC_ENTRY_TYPE, ACT_WHEEL_UP);
+    return Press(d, IDC_ENTRY_OK);
+  });
+  driver.Then([&](HWND d, const SeenDialog& seen) {
+    if (seen.title != L"拡張入力") return false;
+    edited = ItemText(d, IDC_ROW_ACTION + 0);
+    whileOpen = info.table;
+    return Press(d, IDCANCEL);
+  });
+  driver.Then([&](HWND d, const SeenDialog&) { return Press(d, IDCANCEL); });
+  MappingTable before = info.table;
+  EXPECT_EQ(Run(driver), IDCANCEL);
+  std::vector<std::wstring> wantLabels;
+  for (int n = 16; n < 28; ++n) wantLabels.push_back(L"ボタン" + std::to_wstring(n));
+  for (const wchar_t* name : {L"十字キー←", L"十字キー→", L"十字キー↑", L"十字キー↓", L"Z軸-", L"Z軸+", L"X回転-",
+                              L"X回転+", L"Y回転-", L"Y回転+", L"Z回転-", L"Z回転+"})
+    wantLabels.push_back(name);
+  EXPECT_EQ(labels, wantLabels);
+  ASSERT_EQ(actions.size(), size_t(kExtendedCount));
+  EXPECT_EQ(actions[0], L"動作無し");
+  EXPECT_EQ(actions[12], L"キーボード <Left>");
+  EXPECT_EQ(actions[15], L"キーボード <Down>");
+  EXPECT_EQ(actions[16], L"カーソル左移動 移動:10");
+  EXPECT_EQ(modes[23], L"自動離 押:1000 離:1000");
+  for (int r = 0; r < kExtendedCount; ++r) EXPECT_EQ(ticked[r], r == 16) << r;
+  EXPECT_EQ(edited, L"マウスホイール上");
+  EXPECT_EQ(std::memcmp(&before, &whileOpen, sizeof before), 0) << "edits are kept aside";
+  EXPECT_EQ(std::memcmp(&before, &info.table, sizeof before), 0);
+}
+
+// Where the edits of entries 20 to 43 end up: stored only by both dialogs' OK.
+TEST_F(ConfigDialog, ExtendedEditsAreStoredByBothOks) {
+  struct Case {
+    const char* name;
+    int extendedButton;
+    int configButton;
+    bool stored;
+  };
+  const Case cases[] = {
+      {"OK, OK", IDOK, IDOK, true},
+      {"OK, Cancel", IDOK, IDCANCEL, false},
+      {"Cancel, OK", IDCANCEL, IDOK, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HCZorvelInfo fresh;
+    info.table = fresh.table;
+    MappingTable beforeOk;
+    DialogDriver driver;
+    driver.Then([&](HWND d, const SeenDialog&) { return Press(d, IDC_EXTENDED); });
+    driver.Then([&](HWND d, const SeenDialog&) {
+      ClickLabel(d, 13);  // the hat's right
+      return true;
+    });
+    driver.Then([&](HWND d, const SeenDialog& seen) {
+      if (seen.title != L"入力(十字キー→)") return false;
+      Choose(d, IDC_ENTRY_TYPE, ACT_MOUSE_RIGHT);
+      return Press(d, IDC_ENTRY_OK);
+    });
+    driver.Then([&](HWND d, const SeenDialog& seen) {
+      if (seen.title != L"拡張入力") return false;
+      return Press(d, c.extendedButton);
+    });
+    driver.Then([&](HWND d, const SeenDialog& seen) {
+      if (seen.title != L"コンフィグ") return false;
+      beforeOk = info.table;
+      return Press(d, c.configButton);
+    });
+    EXPECT_EQ(Run(driver), c.configButton);
+    EXPECT_EQ(beforeOk.entries[33].type, ACT_KEY) << "nothing stored before the configuration's OK";
+    MappingEntry want = fresh.table.entries[33];
+    if (c.stored) want.type = ACT_MOUSE_RIGHT;
+    EXPECT_EQ(std::memcmp(&info.table.entries[33], &want, sizeof want), 0);
+    EXPECT_EQ(std::memcmp(info.table.entries, fresh.table.entries, sizeof(MappingEntry) * 33), 0);
+    EXPECT_EQ(std::memcmp(&info.table.entries[34], &fresh.table.entries[34], sizeof(MappingEntry) * 10), 0);
+  }
+}
+
+// Press to edit reaches all 44 inputs, over whichever dialog is on top: the twenty
+// are stored at once, the others kept with the copy of the dialog on top.
+TEST_F(ConfigDialog, ARequestForAnyInputOpensItsEditorOnTop) {
+  HWND config = nullptr, extended = nullptr, firstOwner = nullptr, secondOwner = nullptr;
+  std::wstring row18;
+  DialogDriver driver;
+  driver.Then([&](HWND d, const SeenDialog&) {
+    config = d;
+    PostEditRequest(d, 40);  // as the controller asks, with only this dialog open
+    return true;
+  });
+  driver.Then([&](HWND d, const SeenDialog& seen) {
+    if (seen.title != L"入力(Y回転-)") return false;
+    firstOwner = GetWindow(d, GW_OWNER);
+    Choose(d, IDC_ENTRY_TYPE, ACT_WHEEL_DOWN);
+    return Press(d, IDC_ENTRY_OK);
+  });
+  driver.Then([&](HWND d, const SeenDialog&) { return Press(d, IDC_EXTENDED); });
+  driver.Then([&](HWND d, const SeenDialog& seen) {
+    if (seen.title != L"拡張入力") return false;
+    extended = d;
+    row18 = ItemText(d, IDC_ROW_ACTION + 20);  // the edit kept above shows here
+    Controller(1u << 2);
+    Controller(0);  // up released
+    return true;
+  });
+  driver.Then([&](HWND d, const SeenDialog& seen) {
+    if (seen.title != L"入力(↑)") return false;
+    secondOwner = GetWindow(d, GW_OWNER);
+    Choose(d, IDC_ENTRY_TYPE, ACT_MOUSE_MIDDLE);
+    return Press(d, IDC_ENTRY_OK);
+  });
+  driver.Then([&](HWND d, const SeenDialog& seen) {
+    if (seen.title != L"拡張入力") return false;
+    PostEditRequest(config, 43);
+    return true;
+  });
+  driver.Then([&](HWND d, const SeenDialog& seen) {
+    if (seen.title != L"入力(Z回転+)") return false;
+    Choose(d, IDC_ENTRY_TYPE, ACT_MOUSE_LEFT);
+    return Press(d, IDC_ENTRY_OK);
+  });
+  driver.Then([&](HWND d, const SeenDialog& seen) {
+    if (seen.title != L"拡張入力") return false;
+    return Press(d, IDOK);
+  });
+  driver.Then([&](HWND d, const SeenDialog&) { return Press(d, IDOK); });
+  EXPECT_EQ(Run(driver), IDOK);
+  EXPECT_EQ(firstOwner, config);
+  EXPECT_EQ(secondOwner, extended);
+  EXPECT_EQ(row18, L"マウスホイール下");
+  EXPECT_EQ(info.table.entries[2].type, ACT_MOUSE_MIDDLE);
+  EXPECT_EQ(info.table.entries[40].type, ACT_WHEEL_DOWN);
+  EXPECT_EQ(info.table.entries[43].type, ACT_MOUSE_LEFT);
+  EXPECT_EQ(Sent(), Calls{}) << "no output while the dialogs have dispatch";
+}
+
+// Rows of inputs the pad lacks are drawn grey and still open their editor.
+TEST_F(ConfigDialog, RowsOfInputsThePadLacksAreGreyedAndEditable) {
+  HCDlgConfig config(&info, &joystick);
+  for (int i = 0; i < kExtendedCount; ++i) config.kept[i] = info.table.entries[kFileInputCount + i];
+  // A pad without the hat and the Rx and Ry axes.
+  uint64_t available = ((uint64_t(1) << kInputCount) - 1) & ~(uint64_t(0xF) << 32) & ~(uint64_t(0xF) << 38);
+  HCDlgExtended dialog(&config, available);
+  config.extended = &dialog;  // as the configuration dialog's button runs it
+  std::vector<COLORREF> labelText, actionText;
+  std::vector<bool> enabled;
+  DialogDriver driver;
+  driver.Then([&](HWND d, const SeenDialog& seen) {
+    if (seen.title != L"拡張入力") return false;
+    HDC dc = CreateCompatibleDC(nullptr);
+    for (int r = 0; r < kExtendedCount; ++r) {
+      SendMessageW(d, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(GetDlgItem(d, IDC_ROW_LABEL + r)));
+      labelText.push_back(GetTextColor(dc));
+      SendMessageW(d, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(GetDlgItem(d, IDC_ROW_ACTION + r)));
+      actionText.push_back(GetTextColor(dc));
+      enabled.push_back(IsWindowEnabled(GetDlgItem(d, IDC_ROW_LABEL + r)) != FALSE);
+    }
+    DeleteDC(dc);
+    ClickLabel(d, 12);  // the hat's left, which this pad lacks
+    return true;
+  });
+  driver.Then([&](HWND d, const SeenDialog& seen) {
+    if (seen.title != L"入力(十字キー←)") return false;
+    return Press(d, IDC_ENTRY_CANCEL);
+  });
+  driver.Then([&](HWND d, const SeenDialog&) { return Press(d, IDCANCEL); });
+  EXPECT_EQ(dialog.DoModal(ui.dll, ui.owner), IDCANCEL);
+  EXPECT_TRUE(driver.Done());
+  ASSERT_EQ(labelText.size(), size_t(kExtendedCount));
+  for (int r = 0; r < kExtendedCount; ++r) {
+    SCOPED_TRACE(r);
+    bool lacking = !(available >> (kFileInputCount + r) & 1);
+    EXPECT_EQ(lacking, (r >= 12 && r < 16) || (r >= 18 && r < 22));
+    // The others keep the platform's own colour.
+    EXPECT_EQ(labelText[r] == GetSysColor(COLOR_GRAYTEXT), lacking);
+    EXPECT_EQ(actionText[r] == GetSysColor(COLOR_GRAYTEXT), lacking);
+    EXPECT_TRUE(enabled[r]);
+  }
 }
 
 }  // namespace
