@@ -59,7 +59,7 @@ double PastDeadZone(double length, double deadZone) {
   return m > 1 ? 1 : m;
 }
 
-MotionStep CursorMotion(StickDeflection d, const MotionSettings& s, uint32_t elapsedMs, MotionCarry* carry) {
+MotionStep CursorMotion(StickDeflection d, const MotionSettings& s, double elapsedMs, MotionCarry* carry) {
   MotionStep step = {0, 0};
   if (s.invertY) d.y = -d.y;
   double r = std::sqrt(d.x * d.x + d.y * d.y);
@@ -74,7 +74,7 @@ MotionStep CursorMotion(StickDeflection d, const MotionSettings& s, uint32_t ela
   return step;
 }
 
-MotionStep WheelMotion(StickDeflection d, const MotionSettings& s, uint32_t elapsedMs, MotionCarry* carry) {
+MotionStep WheelMotion(StickDeflection d, const MotionSettings& s, double elapsedMs, MotionCarry* carry) {
   double seconds = elapsedMs / 1000.0;
   MotionStep step;
   step.x = WheelAxis(d.x, s, seconds, &carry->x);

@@ -52,10 +52,10 @@ double PastDeadZone(double length, double deadZone);
 
 // Cursor: along the deflection's direction at speed x curve(m), over `elapsedMs`. Inside
 // the dead zone nothing moves and the carry is dropped.
-MotionStep CursorMotion(StickDeflection d, const MotionSettings& s, uint32_t elapsedMs, MotionCarry* carry);
+MotionStep CursorMotion(StickDeflection d, const MotionSettings& s, double elapsedMs, MotionCarry* carry);
 // Wheel: each axis on its own, with its own dead zone; x the horizontal wheel (positive
 // right), y the vertical wheel (positive up: pushing the stick up scrolls up).
-MotionStep WheelMotion(StickDeflection d, const MotionSettings& s, uint32_t elapsedMs, MotionCarry* carry);
+MotionStep WheelMotion(StickDeflection d, const MotionSettings& s, double elapsedMs, MotionCarry* carry);
 // Whether a pair pushed this far moves anything: the cursor by the pair's length, the
 // wheel by either axis.
 bool CursorOutsideDeadZone(StickDeflection d, const MotionSettings& s);
