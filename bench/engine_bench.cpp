@@ -49,7 +49,7 @@ void operator delete[](void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
-const uint32_t kAllInputs = kEntryBits;
+const uint64_t kAllInputs = kEntryBits;
 
 struct Engine {
   MappingTable table;
@@ -70,7 +70,7 @@ struct Engine {
     }
   }
   // What Sample does once the state is read.
-  void Dispatch(uint32_t mask) {
+  void Dispatch(uint64_t mask) {
     joystick.DispatchNormal(&table, mask);
     joystick.prevMask = mask;
   }
@@ -102,7 +102,7 @@ void HeldRapidWaiting(benchmark::State& state) {
   Run(state, engine, [&] { engine.Dispatch(kAllInputs); });
 }
 
-// Held, rapid fire repeating on every pass: 20 repeats of two records each.
+// Held, rapid fire repeating on every pass: 44 repeats of two records each.
 void HeldRapidFiring(benchmark::State& state) {
   Engine engine(0);
   engine.Dispatch(kAllInputs);
@@ -112,18 +112,25 @@ void HeldRapidFiring(benchmark::State& state) {
 // Every input pressed on one pass and let go on the next.
 void Toggling(benchmark::State& state) {
   Engine engine(1000);
-  uint32_t mask = 0;
+  uint64_t mask = 0;
   Run(state, engine, [&] {
     mask ^= kAllInputs;
     engine.Dispatch(mask);
   });
 }
 
-// A whole Sample: the lock, one read of the virtual controller and an idle dispatch.
+// A whole Sample: the lock, one read of the virtual controller (a whole pad: the hat
+// and every axis, all at rest) and an idle dispatch.
 void SampleIdle(benchmark::State& state) {
   Engine engine(0);
   VjReset();
-  VjAddDevice();
+  int device = VjAddDevice();
+  VjShape shape;
+  VjDefaultShape(&shape);
+  shape.axes = (1u << VJ_AXIS_COUNT) - 1;
+  shape.povs = 1;
+  for (int32_t& rest : shape.rest) rest = 32767;
+  VjSetShape(device, &shape);
   if (!engine.joystick.OpenController(reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x400000)), nullptr)) {
     state.SkipWithError("no virtual controller");
     return;
@@ -131,7 +138,7 @@ void SampleIdle(benchmark::State& state) {
   Run(state, engine, [&] { engine.joystick.Sample(&engine.table, &engine.state); });
 }
 
-// A whole Sample with every input held and repeating: 20 steps noted under the lock
+// A whole Sample with every button held and repeating: 32 steps noted under the lock
 // and sent after it, from the sender's fixed buffer.
 void SampleFiring(benchmark::State& state) {
   Engine engine(0);
@@ -141,8 +148,7 @@ void SampleFiring(benchmark::State& state) {
     state.SkipWithError("no virtual controller");
     return;
   }
-  for (int button : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 28, 29, 30, 31})
-    VjSetButton(device, button, 1);
+  for (int button = 0; button < 32; ++button) VjSetButton(device, button, 1);
   engine.joystick.Sample(&engine.table, &engine.state);
   Run(state, engine, [&] { engine.joystick.Sample(&engine.table, &engine.state); });
 }

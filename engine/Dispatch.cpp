@@ -1,4 +1,4 @@
-// Edge detection and timing modes: one pass of DispatchNormal over the 20 entries.
+// Edge detection and timing modes: one pass of DispatchNormal over the 44 entries.
 #include <windows.h>
 #include <mmsystem.h>
 
@@ -41,17 +41,19 @@ const uint32_t kDownAfter[EV_COUNT] = {0, 1, 0, 1};
 
 }  // namespace
 
-void HCJoystick::DispatchNormal(MappingTable* table, uint32_t mask) {
+void HCJoystick::DispatchNormal(MappingTable* table, uint64_t mask) {
   // One reading for the whole pass: every entry is timed against the same moment.
   passTime = timeGetTime();
   heldTable = table;  // whatever this pass presses belongs to these entries
-  uint32_t skipped = ignoreMask;
-  for (int i = 0; i < kInputCount; ++i) {
+  // Only inputs down on this pass or the last have a transition other than idle, which
+  // does nothing; those down since the engine let go of them are skipped. Lowest first.
+  uint64_t live = (prevMask | mask) & ~ignoreMask & kEntryBits;
+  for (; live; live &= live - 1) {
+    int i = __builtin_ctzll(live);
     MappingEntry* entry = &table->entries[i];
     uint32_t type = static_cast<uint32_t>(entry->type);
     // Values a damaged file may bring select no handler: such an entry is left alone.
     if (type == ACT_NONE || type >= ACT_COUNT || static_cast<uint32_t>(entry->mode) >= MODE_COUNT) continue;
-    if (skipped >> i & 1) continue;  // down since the engine let go of it
     int event = static_cast<int>((prevMask >> i & 1) << 1 | (mask >> i & 1));
     if ((this->*passHandlers[event][entry->mode])(entry, &event)) Act(i, entry, event);
   }
@@ -60,7 +62,7 @@ void HCJoystick::DispatchNormal(MappingTable* table, uint32_t mask) {
 void HCJoystick::Act(int index, MappingEntry* entry, int event) {
   if (kHoldingTypes >> entry->type & 1) {
     if ((heldMask >> index & 1) != kDownBefore[event]) return;
-    heldMask = (heldMask & ~(1u << index)) | kDownAfter[event] << index;
+    heldMask = (heldMask & ~(uint64_t{1} << index)) | uint64_t{kDownAfter[event]} << index;
   }
   (this->*actionHandlers[entry->type])(entry, event);
 }
@@ -68,14 +70,15 @@ void HCJoystick::Act(int index, MappingEntry* entry, int event) {
 // The controller edits entries while the configuration dialog is open: every input
 // released since the last pass asks the dialog for its editor, lowest first. No
 // output, no entry read or touched.
-void HCJoystick::DispatchConfiguring(MappingTable* table, uint32_t mask) {
+void HCJoystick::DispatchConfiguring(MappingTable* table, uint64_t mask) {
   HIEditSink* dialog = configDialog;
   if (!dialog) return;
-  uint32_t released = prevMask & ~mask & kEntryBits;
+  uint64_t released = prevMask & ~mask & kEntryBits;
   for (int i = 0; released; ++i, released >>= 1)
     if (released & 1) dialog->RequestEdit(i);
 }
 
+// A pass reaches no input that is up on both passes; the row stays for the table's shape.
 int HCJoystick::OnIdle(MappingEntry* entry, int* event) { return 0; }
 
 int HCJoystick::OnPressed(MappingEntry* entry, int* event) {

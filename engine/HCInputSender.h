@@ -45,7 +45,7 @@ class HCInputSender {
     INPUT records[2];
   };
   typedef UINT (HCInputSender::*StepHandler)(const Step& step);
-  static const int kMaxSteps = 64;
+  static const int kMaxSteps = 128;
 
  private:
   friend class HCOutputGuard;

@@ -6,7 +6,7 @@
 class HIEditSink {
  public:
   // Polling thread, under the engine lock: asks for the editor of input `index`
-  // (0 to 19) without waiting for it.
+  // (0 to 43) without waiting for it.
   virtual BOOL RequestEdit(int index) = 0;
 
  protected:

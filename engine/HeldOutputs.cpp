@@ -5,7 +5,7 @@
 
 void HCJoystick::ReleaseHeldOutputs() {
   HCOutputGuard guard(lock, sender);
-  uint32_t held = heldMask;
+  uint64_t held = heldMask;
   heldMask = 0;
   ignoreMask |= held;
   for (int i = 0; held && heldTable && i < kInputCount; ++i) {

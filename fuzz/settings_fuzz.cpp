@@ -30,16 +30,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   bool good = size >= kSettingsFileSize && data[0] == 0x5A && data[1] == 0x56 && data[4] == 0x18 &&
               data[5] == 0x04 && data[6] == 0 && data[7] == 0;
-  MappingTable expected;
-  if (good) {
-    std::memcpy(&expected, data + 16, sizeof expected);
-    for (MappingEntry& e : expected.entries) e.pressStamp = e.releaseStamp = e.fireStamp = 0;
-  }
-
   for (int replace = 0; replace < 2; ++replace) {
     HCZorvelInfo info;
     Fill(info);
     MappingTable before = info.table;
+    // The file holds the first kSettingsTableSize bytes; a load leaves the rest as it
+    // was, a replace takes the defaults for it.
+    MappingTable expected = replace ? HCZorvelInfo().table : before;
+    if (good) {
+      std::memcpy(&expected, data + 16, kSettingsTableSize);
+      for (MappingEntry& e : expected.entries) e.pressStamp = e.releaseStamp = e.fireStamp = 0;
+    }
     int result = replace ? info.ReplaceFromFile(kPath) : info.LoadFile(kPath);
     Check(result == (good ? 1 : 0));
     Check(std::memcmp(&info.table, good ? &expected : &before, sizeof before) == 0);

@@ -206,6 +206,7 @@ int HCDXInput::OpenDevice(DeviceConnection& record, HWND window, HANDLE changeEv
   if (record.device->SetDataFormat(&c_dfDIJoystick) != DI_OK) return 0;
   if (record.device->EnumObjects(EnumAxisProc, &record, DIDFT_AXIS) != DI_OK) return 0;
   if (record.rangeFound != 1) return 0;
+  ReadShape(record);
   if (record.device->SetCooperativeLevel(window, DISCL_NONEXCLUSIVE | DISCL_BACKGROUND) != DI_OK) return 0;
   // Only before Acquire. Without it the loop simply polls on its schedule.
   if (changeEvent) record.device->SetEventNotification(changeEvent);
@@ -249,6 +250,38 @@ BOOL CALLBACK HCDXInput::EnumDeviceProc(LPCDIDEVICEINSTANCEW instance, LPVOID re
     search.firstId = id;
   }
   return DIENUM_CONTINUE;
+}
+
+namespace {
+
+// Offsets in the standard format, by ExtraAxis.
+const DWORD kExtraAxisOffsets[EXTRA_AXIS_COUNT] = {DIJOFS_Z, DIJOFS_RX, DIJOFS_RY, DIJOFS_RZ};
+
+}  // namespace
+
+// By offset in the data format set before: what the format's slot takes from the device.
+void HCDXInput::ReadShape(DeviceConnection& record) {
+  record.hasHat = record.caps.dwPOVs >= 1;
+  for (int a = 0; a < EXTRA_AXIS_COUNT; ++a) {
+    AxisShape& axis = record.axes[a];
+    DIDEVICEOBJECTINSTANCEW object;
+    std::memset(&object, 0, sizeof object);
+    object.dwSize = sizeof object;
+    if (record.device->GetObjectInfo(&object, kExtraAxisOffsets[a], DIPH_BYOFFSET) != DI_OK) continue;
+    axis.present = 1;
+    axis.min = 0;
+    axis.max = 65535;
+    DIPROPRANGE range;
+    std::memset(&range, 0, sizeof range);
+    range.diph.dwSize = sizeof range;
+    range.diph.dwHeaderSize = sizeof range.diph;
+    range.diph.dwObj = kExtraAxisOffsets[a];
+    range.diph.dwHow = DIPH_BYOFFSET;
+    // An empty or reversed range would press at rest: taken as no answer.
+    if (record.device->GetProperty(DIPROP_RANGE, &range.diph) != DI_OK || range.lMin >= range.lMax) continue;
+    axis.min = range.lMin;
+    axis.max = range.lMax;
+  }
 }
 
 BOOL CALLBACK HCDXInput::EnumAxisProc(LPCDIDEVICEOBJECTINSTANCEW object, LPVOID ref) {

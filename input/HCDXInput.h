@@ -22,6 +22,20 @@
 #include "base/HCHandle.h"
 #include "base/HCLock.h"
 
+// Axes read beside X and Y, in this order: each gives two inputs, below and above its rest.
+enum ExtraAxis { AXIS_Z = 0, AXIS_RX, AXIS_RY, AXIS_RZ, EXTRA_AXIS_COUNT };
+
+// One extra axis as the device has it. Its rest, and the thresholds around it, come
+// from the first good reading after the open.
+struct AxisShape {
+  int32_t present;  // the device has it; an absent axis never sets a bit
+  int32_t min;      // its DIPROP_RANGE, 0 to 65535 where refused
+  int32_t max;
+  int32_t rest;
+  int64_t below;    // a value under this sets its "-" input
+  int64_t above;    // over this its "+" input
+};
+
 // Closed (both pointers null) or open (format set, range found, device acquired).
 // Moved, never copied: each pointer owns one reference.
 struct DeviceConnection {
@@ -33,6 +47,9 @@ struct DeviceConnection {
   int32_t axisMax;
   int32_t axisCentre;
   int32_t joystickId;  // the device's DIPROP_JOYSTICKID, or kNoJoystickId where the platform does not tell
+  int32_t hasHat;      // a point of view to read in rgdwPOV[0]
+  AxisShape axes[EXTRA_AXIS_COUNT];
+  bool restTaken;      // the axes' rests are set: a good reading came since the open
 };
 
 const int32_t kNoJoystickId = -1;
@@ -143,6 +160,8 @@ class HCDXInput {
   HCComPtr<IDirectInput8W> LookInput() const REQUIRES(lock);
   static void ReleaseConnection(DeviceConnection& record);
   static int32_t ReadJoystickId(IDirectInputDevice8W* device);
+  // Which of the hat and the extra axes the device has, with each axis's range.
+  static void ReadShape(DeviceConnection& record);
   static BOOL CALLBACK EnumDeviceProc(LPCDIDEVICEINSTANCEW instance, LPVOID ref);
   static BOOL CALLBACK EnumAxisProc(LPCDIDEVICEOBJECTINSTANCEW object, LPVOID ref);
   int PollDevice() REQUIRES(lock);

@@ -5,6 +5,9 @@
 
 #include <cstring>
 
+// A pass notes at most one step per entry, and a release of everything as many again.
+static_assert(HCInputSender::kMaxSteps >= 2 * kInputCount, "the sender holds a pass and a release");
+
 HCJoystick::HCJoystick() : configDialog(nullptr) {
   std::memcpy(actionHandlers, kActionRows, sizeof actionHandlers);
   FillTransitionTables();
@@ -53,7 +56,9 @@ void HCJoystick::Sample(MappingTable* table, DIJOYSTATE* state) {
     NoteFailedRead();
     return;
   }
-  uint32_t mask = InputMask(*state);
+  // The first good reading of a connection is where its extra axes rest.
+  if (!connection.restTaken) TakeRest(*state);
+  uint64_t mask = InputMask(*state);
   if (controllerGone) {
     // Back after it was given up (or another in its place): what is down now gives
     // nothing until released and pressed again.
@@ -73,21 +78,82 @@ void HCJoystick::NoteFailedRead() {
   if (heldMask) ReleaseHeldOutputs();
 }
 
-uint32_t HCJoystick::InputMask(const DIJOYSTATE& state) const {
-  uint32_t mask = 0;
+namespace {
+
+// The extra axes' fields of the state, by ExtraAxis.
+LONG DIJOYSTATE::*const kExtraAxisFields[EXTRA_AXIS_COUNT] = {&DIJOYSTATE::lZ, &DIJOYSTATE::lRx,
+                                                              &DIJOYSTATE::lRy, &DIJOYSTATE::lRz};
+
+// The hat's inputs, in the order of its entries, and by sector, up first and clockwise.
+const uint64_t kHatLeft = 1, kHatRight = 2, kHatUp = 4, kHatDown = 8;
+const uint64_t kHatSectorBits[8] = {kHatUp,   kHatUp | kHatRight,   kHatRight, kHatDown | kHatRight,
+                                    kHatDown, kHatDown | kHatLeft, kHatLeft,  kHatUp | kHatLeft};
+
+const DWORD kPovFullCircle = 36000;  // hundredths of a degree
+
+}  // namespace
+
+uint64_t HCJoystick::InputMask(const DIJOYSTATE& state) const {
+  uint32_t low = 0;
   if (state.lX < lowThreshold)
-    mask |= 1u;
+    low |= 1u;
   else if (state.lX > highThreshold)
-    mask |= 2u;
+    low |= 2u;
   if (state.lY < lowThreshold)
-    mask |= 4u;
+    low |= 4u;
   else if (state.lY > highThreshold)
-    mask |= 8u;
+    low |= 8u;
   // Button n sets bit (4 + n) mod 32: buttons 28 to 31 merge into the four directions.
   uint32_t bit = 1u << 4;
   for (int n = 0; n < 32; ++n) {
-    if (state.rgbButtons[n] & 0x80) mask |= bit;
+    if (state.rgbButtons[n] & 0x80) low |= bit;
     bit = bit << 1 | bit >> 31;
   }
+  uint64_t mask = low;
+  if (connection.hasHat) {
+    // Centred is any value past the circle: 0xFFFF in the low word, as drivers report
+    // it, is one of those.
+    DWORD pov = state.rgdwPOV[0];
+    if (pov < kPovFullCircle)
+      mask |= kHatSectorBits[(pov + kPovFullCircle / 16) % kPovFullCircle / (kPovFullCircle / 8)] << kHatFirstInput;
+  }
+  for (int a = 0; a < EXTRA_AXIS_COUNT; ++a) {
+    const AxisShape& axis = connection.axes[a];
+    if (!axis.present) continue;
+    int64_t value = state.*kExtraAxisFields[a];
+    if (value < axis.below)
+      mask |= uint64_t{1} << (kAxisFirstInput + 2 * a);
+    else if (value > axis.above)
+      mask |= uint64_t{2} << (kAxisFirstInput + 2 * a);
+  }
   return mask;
+}
+
+// Near an end (an eighth of the range) the axis rests there, as a trigger does; else
+// in the middle. It presses a quarter of the range away from its rest.
+void HCJoystick::TakeRest(const DIJOYSTATE& state) {
+  connection.restTaken = true;
+  for (int a = 0; a < EXTRA_AXIS_COUNT; ++a) {
+    AxisShape& axis = connection.axes[a];
+    int64_t value = state.*kExtraAxisFields[a];
+    int64_t span = static_cast<int64_t>(axis.max) - axis.min;
+    if (value - axis.min <= span / 8)
+      axis.rest = axis.min;
+    else if (axis.max - value <= span / 8)
+      axis.rest = axis.max;
+    else
+      axis.rest = AxisMidpoint(axis.min, axis.max);
+    axis.below = axis.rest - span / 4;
+    axis.above = axis.rest + span / 4;
+  }
+}
+
+uint64_t HCJoystick::AvailableInputs() {
+  HCLockGuard guard(lock);
+  if (!connection.device) return 0;
+  uint64_t inputs = kStickAndButtonBits;
+  if (connection.hasHat) inputs |= uint64_t{0xF} << kHatFirstInput;
+  for (int a = 0; a < EXTRA_AXIS_COUNT; ++a)
+    if (connection.axes[a].present) inputs |= uint64_t{3} << (kAxisFirstInput + 2 * a);
+  return inputs;
 }

@@ -32,7 +32,7 @@
 
 class HCJoystick : public HCDXInput {
  public:
-  typedef void (HCJoystick::*DispatchHandler)(MappingTable* table, uint32_t mask);
+  typedef void (HCJoystick::*DispatchHandler)(MappingTable* table, uint64_t mask);
   typedef int (HCJoystick::*TransitionHandler)(MappingEntry* entry, int* event);
   typedef int (HCJoystick::*ActionHandler)(MappingEntry* entry, int event);
 
@@ -56,15 +56,21 @@ class HCJoystick : public HCDXInput {
   // SetDispatchNormal has returned no pass reaches the dialog.
   void SetDispatchConfiguring(HIEditSink* dialog);
   void SetDispatchNormal();
+  // Takes the engine lock: the inputs the connected device has (bit i: input i), 0
+  // while none is connected. The stick and the 32 buttons always; the hat's four and
+  // each extra axis's two where the device has them.
+  uint64_t AvailableInputs();
 
   // ---- Polling thread: one pass. Reads the controller into `state`, builds the input
   // mask and hands it with the table to the current dispatch handler.
   void Sample(MappingTable* table, DIJOYSTATE* state);
-  uint32_t InputMask(const DIJOYSTATE& state) const REQUIRES(lock);
+  uint64_t InputMask(const DIJOYSTATE& state) const REQUIRES(lock);
+  // Each extra axis's rest from this reading, and the thresholds around it.
+  void TakeRest(const DIJOYSTATE& state) REQUIRES(lock);
 
   // ---- Dispatch handlers; they and everything they call run under the engine lock
-  void DispatchNormal(MappingTable* table, uint32_t mask) REQUIRES(lock);
-  void DispatchConfiguring(MappingTable* table, uint32_t mask) REQUIRES(lock);
+  void DispatchNormal(MappingTable* table, uint64_t mask) REQUIRES(lock);
+  void DispatchConfiguring(MappingTable* table, uint64_t mask) REQUIRES(lock);
 
   // ---- Transition handlers, then timing modes: non-zero means call the action handler with *event.
   int OnIdle(MappingEntry* entry, int* event) REQUIRES(lock);
@@ -100,7 +106,7 @@ class HCJoystick : public HCDXInput {
   HCInputSender sender;
   int32_t highThreshold GUARDED_BY(lock);  // axis value above which right (X) or down (Y) is set
   int32_t lowThreshold GUARDED_BY(lock);   // axis value below which left (X) or up (Y) is set
-  uint32_t prevMask GUARDED_BY(lock);      // mask of the last pass whose read succeeded
+  uint64_t prevMask GUARDED_BY(lock);      // mask of the last pass whose read succeeded
   int32_t speedOffset GUARDED_BY(lock);    // added to every cursor step
   HIEditSink* configDialog GUARDED_BY(lock);  // the open configuration dialog, or null
   int32_t mouseRows[5][3];    // types 2 to 6: down flags, up flags, mouseData
@@ -114,8 +120,8 @@ class HCJoystick : public HCDXInput {
   TransitionHandler passHandlers[TR_COUNT][MODE_COUNT];
 
   DWORD passTime GUARDED_BY(lock);           // the clock as the current dispatch pass began
-  uint32_t heldMask GUARDED_BY(lock);        // bit i: the engine holds entry i's output down
-  uint32_t ignoreMask GUARDED_BY(lock);      // bit i: input i gives nothing until a pass sees it up
+  uint64_t heldMask GUARDED_BY(lock);        // bit i: the engine holds entry i's output down
+  uint64_t ignoreMask GUARDED_BY(lock);      // bit i: input i gives nothing until a pass sees it up
   MappingTable* heldTable GUARDED_BY(lock);  // the table of the last normal dispatch: the held outputs are its entries
   bool controllerGone GUARDED_BY(lock);   // reads failed long enough to let go; the next good read starts afresh
 
@@ -133,4 +139,10 @@ class HCJoystick : public HCDXInput {
 // Held outputs are released once reads have failed on every pass for this long.
 const DWORD kFailedReadReleaseMs = 500;
 // Bits of the input mask that drive entries.
-const uint32_t kEntryBits = (1u << kInputCount) - 1;
+const uint64_t kEntryBits = (uint64_t{1} << kInputCount) - 1;
+// The inputs every device has: the stick's four directions and the 32 buttons.
+const uint64_t kStickAndButtonBits = 0xFFFFFFFFu;
+// The hat's left, right, up and down are inputs 32 to 35; extra axis a's "-" and "+"
+// are inputs 36 + 2a and 37 + 2a.
+const int kHatFirstInput = 32;
+const int kAxisFirstInput = 36;

@@ -80,6 +80,12 @@ void HCZorvelInfo::SetDefault() {
     table.entries[i].type = kDefaultActions[i].type;
     table.entries[i].keyCode = kDefaultActions[i].keyCode;
   }
+  // The hat's left, right, up and down type the arrow keys, as the stick's do.
+  const int kHatFirst = 32;
+  for (int i = 0; i < 4; ++i) {
+    table.entries[kHatFirst + i].type = ACT_KEY;
+    table.entries[kHatFirst + i].keyCode = kDefaultActions[i].keyCode;
+  }
 }
 
 void HCZorvelInfo::ClearStamps() {
@@ -91,8 +97,9 @@ int HCZorvelInfo::ReadFrom(HCFile& file) {
   if (!file.Read(&header, sizeof header)) return 0;
   if (header.magic != kSettingsMagic || header.tableSize != kSettingsTableSize) return 0;
   // The table is read aside: a short file must not leave a half-old, half-new table.
-  MappingTable incoming;
-  if (!file.Read(&incoming, sizeof incoming)) return 0;
+  // Only the first kSettingsTableSize bytes of the table are the file's.
+  MappingTable incoming = table;
+  if (!file.Read(&incoming, kSettingsTableSize)) return 0;
   table = incoming;
   ClearStamps();
   return 1;
@@ -101,7 +108,7 @@ int HCZorvelInfo::ReadFrom(HCFile& file) {
 int HCZorvelInfo::WriteTo(HCFile& file) {
   SettingsHeader header = {kSettingsMagic, 16, kSettingsTableSize, {L'1', L'.', L'0', 0}};
   if (!file.Write(&header, sizeof header)) return 0;
-  return file.Write(&table, sizeof table);
+  return file.Write(&table, kSettingsTableSize);
 }
 
 int HCZorvelInfo::LoadFile(const WCHAR* path) {

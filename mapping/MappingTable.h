@@ -3,7 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
-const int kInputCount = 20;
+const int kInputCount = 44;       // inputs and mapping entries
+const int kFileInputCount = 20;   // entries stored in the first 1064 bytes of the file
 
 // MappingEntry::type: what the entry's input does.
 enum ActionType {
@@ -47,10 +48,25 @@ struct MappingEntry {
   uint32_t fireStamp;
 };
 
+// One stick's settings: the main stick (X/Y), Z/Rz and Rx/Ry.
+struct StickSettings {
+  int32_t mode;  // 0: the four directions of its entries
+  int32_t deadZone;     // per mille of the half range
+  int32_t cursorSpeed;  // pixels per second at full tilt
+  int32_t wheelSpeed;   // notches per second at full tilt
+  int32_t curve;        // 0 linear, 1 quadratic, 2 cubic
+  int32_t invertY;
+  int32_t reserved[2];
+};
+
+const int kStickCount = 3;  // X/Y (main stick), Z/Rz, Rx/Ry
+
+// The first kSettingsTableSize bytes are the file's table; the rest travels apart.
 struct MappingTable {
   int32_t deviceIndex;
   int32_t pollInterval;
   MappingEntry entries[kInputCount];  // entry i belongs to bit i of the input mask
+  StickSettings sticks[kStickCount];
 };
 
 // Header of the settings file; the table follows at offset 16.
@@ -69,7 +85,9 @@ static_assert(sizeof(MappingEntry) == 52, "entry layout is part of the file form
 static_assert(offsetof(MappingEntry, mode) == 20 && offsetof(MappingEntry, rapidInterval) == 36 &&
                   offsetof(MappingEntry, pressStamp) == 40 && offsetof(MappingEntry, fireStamp) == 48,
               "entry offsets are part of the file format");
-static_assert(sizeof(MappingTable) == kSettingsTableSize, "table layout is part of the file format");
+static_assert(sizeof(StickSettings) == 32, "stick settings layout is part of the file format");
+static_assert(offsetof(MappingTable, entries[kFileInputCount]) == kSettingsTableSize,
+              "the file's table is the first kSettingsTableSize bytes of the table");
 static_assert(offsetof(MappingTable, pollInterval) == 4 && offsetof(MappingTable, entries) == 8,
               "table offsets are part of the file format");
 static_assert(sizeof(SettingsHeader) == 16 && offsetof(SettingsHeader, tableSize) == 4 &&

@@ -90,6 +90,13 @@ void ChangeState(int device, Edit edit) {
   });
 }
 
+// The state's axes at the shape's rest, its points of view centred.
+void Rest(Device& d) {
+  int32_t* axes = &d.state.lX;
+  for (int a = 0; a < VJ_AXIS_COUNT; ++a) axes[a] = d.info.shape.rest[a];
+  for (uint32_t& pov : d.state.rgdwPOV) pov = 0xFFFFFFFFu;
+}
+
 }  // namespace
 
 VJ_API void VjReset() {
@@ -124,12 +131,9 @@ VJ_API int VjAddDevice() {
   std::lock_guard<std::mutex> g(m.lock);
   Device d;
   std::memset(&d, 0, sizeof d);
-  d.info.axisCount = 2;
-  d.info.axisMin = 0;
-  d.info.axisMax = 65535;
+  VjDefaultShape(&d.info.shape);
   d.info.attached = 1;
-  d.state.lX = d.state.lY = 32767;
-  for (uint32_t& pov : d.state.rgdwPOV) pov = 0xFFFFFFFFu;
+  Rest(d);
   d.info.joystickId = static_cast<int32_t>(m.devices.size());
   std::memcpy(d.productName, kDefaultProductName, sizeof kDefaultProductName);
   m.devices.push_back(d);
@@ -150,13 +154,42 @@ VJ_API void VjSetResult(int device, int op, int32_t hresult) {
 
 VJ_API void VjSetRange(int device, int32_t axisMin, int32_t axisMax) {
   WithDevice(device, [&](Model&, Device& d) {
-    d.info.axisMin = axisMin;
-    d.info.axisMax = axisMax;
+    for (int a = 0; a < VJ_AXIS_COUNT; ++a) {
+      d.info.shape.axisMin[a] = axisMin;
+      d.info.shape.axisMax[a] = axisMax;
+    }
   });
 }
 
 VJ_API void VjSetAxisCount(int device, int32_t axes) {
-  WithDevice(device, [&](Model&, Device& d) { d.info.axisCount = axes; });
+  uint32_t bits = axes <= 0 ? 0 : axes >= VJ_AXIS_COUNT ? (1u << VJ_AXIS_COUNT) - 1 : (1u << axes) - 1;
+  WithDevice(device, [&](Model&, Device& d) { d.info.shape.axes = bits; });
+}
+
+VJ_API void VjDefaultShape(VjShape* out) {
+  if (!out) return;
+  std::memset(out, 0, sizeof *out);
+  out->axes = 1u << VJ_AXIS_X | 1u << VJ_AXIS_Y;
+  for (int a = 0; a < VJ_AXIS_COUNT; ++a) out->axisMax[a] = 65535;
+  out->rest[VJ_AXIS_X] = out->rest[VJ_AXIS_Y] = 32767;
+}
+
+VJ_API void VjSetShape(int device, const VjShape* shape) {
+  if (!shape) return;
+  WithDevice(device, [&](Model& m, Device& d) {
+    VjState before = d.state;
+    d.info.shape = *shape;
+    Rest(d);
+    if (std::memcmp(&before, &d.state, sizeof before) != 0) Signal(m, device);
+  });
+}
+
+VJ_API void VjSetAxis(int device, int axis, int32_t value) {
+  if (axis >= 0 && axis < VJ_AXIS_COUNT) ChangeState(device, [&](VjState& s) { (&s.lX)[axis] = value; });
+}
+
+VJ_API void VjSetPov(int device, uint32_t value) {
+  ChangeState(device, [&](VjState& s) { s.rgdwPOV[0] = value; });
 }
 
 VJ_API void VjSetState(int device, const VjState* state) {

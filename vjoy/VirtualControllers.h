@@ -33,7 +33,7 @@ enum VjOp {
   VJ_CAPS,              // GetCapabilities
   VJ_SET_DATA_FORMAT,   // SetDataFormat
   VJ_ENUM_OBJECTS,      // EnumObjects (the call itself)
-  VJ_RANGE,             // GetProperty(DIPROP_RANGE) of the first axis
+  VJ_RANGE,             // GetProperty(DIPROP_RANGE) of an axis
   VJ_COOPERATIVE,       // SetCooperativeLevel
   VJ_ACQUIRE,           // Acquire
   VJ_UNACQUIRE,         // Unacquire
@@ -41,6 +41,7 @@ enum VjOp {
   VJ_GET_STATE,         // GetDeviceState
   VJ_NOTIFY,            // SetEventNotification with an event (clearing it always succeeds)
   VJ_JOYSTICK_ID,       // GetProperty(DIPROP_JOYSTICKID)
+  VJ_OBJECT_INFO,       // GetObjectInfo of an object the device has
   VJ_OP_COUNT
 };
 
@@ -52,11 +53,24 @@ enum VjGlobalOp {
   VJ_GLOBAL_OP_COUNT
 };
 
+// Axes of the standard state, in its order; bit a of VjShape::axes is axis a.
+enum VjAxis { VJ_AXIS_X = 0, VJ_AXIS_Y, VJ_AXIS_Z, VJ_AXIS_RX, VJ_AXIS_RY, VJ_AXIS_RZ, VJ_AXIS_COUNT };
+
+// What a controller has: the default is X and Y (0 to 65535, resting at 32767), the 32
+// buttons, no point of view.
+struct VjShape {
+  uint32_t axes;                    // bit a: the controller has axis a
+  int32_t povs;                     // points of view, 0 to 4
+  int32_t axisMin[VJ_AXIS_COUNT];   // each axis's DIPROP_RANGE
+  int32_t axisMax[VJ_AXIS_COUNT];
+  int32_t rest[VJ_AXIS_COUNT];      // where each axis is when left alone
+  uint32_t rangeRefused;            // bit a: DIPROP_RANGE of axis a answers DIERR_UNSUPPORTED
+};
+
 struct VjDeviceInfo {
   int32_t result[VJ_OP_COUNT];  // 0 (DI_OK) unless scripted
   int32_t calls[VJ_OP_COUNT];   // how often each operation was asked
-  int32_t axisCount;            // axes EnumObjects reports (default 2: X and Y)
-  int32_t axisMin, axisMax;     // range of every axis (default 0 to 65535)
+  VjShape shape;
   int32_t liveObjects;          // device objects created and not yet released
   int32_t acquired;             // 1 between a successful Acquire and Unacquire/Release
   uint32_t pollThreadId;        // thread of the last Poll or GetDeviceState
@@ -76,8 +90,17 @@ VJ_API int32_t VjLiveDirectInputs();  // DirectInput objects not yet released
 VJ_API int VjAddDevice();
 VJ_API int VjDeviceCount();
 VJ_API void VjSetResult(int device, int op, int32_t hresult);
+// The range of every axis.
 VJ_API void VjSetRange(int device, int32_t axisMin, int32_t axisMax);
+// The first `axes` axes of X, Y, Z, Rx, Ry, Rz.
 VJ_API void VjSetAxisCount(int device, int32_t axes);
+// The default shape, to change before VjSetShape.
+VJ_API void VjDefaultShape(VjShape* out);
+// A new shape; its axes go to their rest and its points of view to the centre.
+VJ_API void VjSetShape(int device, const VjShape* shape);
+// One axis's value in the state (VjAxis), and the first point of view's.
+VJ_API void VjSetAxis(int device, int axis, int32_t value);
+VJ_API void VjSetPov(int device, uint32_t value);
 // The state every later GetDeviceState of the device returns.
 VJ_API void VjSetState(int device, const VjState* state);
 VJ_API void VjSetAxes(int device, int32_t x, int32_t y);

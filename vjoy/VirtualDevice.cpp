@@ -10,13 +10,13 @@ namespace vjoy {
 
 namespace {
 
-// The axes a controller reports, in order: its first axisCount rows.
+// The axes a controller may have, in the state's order: VjShape::axes says which.
 struct AxisRow {
   const GUID* type;
   DWORD offset;
   const wchar_t* name;
 };
-const AxisRow kAxes[] = {
+const AxisRow kAxes[VJ_AXIS_COUNT] = {
     {&GUID_XAxis, DIJOFS_X, L"X Axis"},
     {&GUID_YAxis, DIJOFS_Y, L"Y Axis"},
     {&GUID_ZAxis, DIJOFS_Z, L"Z Axis"},
@@ -24,33 +24,59 @@ const AxisRow kAxes[] = {
     {&GUID_RyAxis, DIJOFS_RY, L"Y Rotation"},
     {&GUID_RzAxis, DIJOFS_RZ, L"Z Rotation"},
 };
-const int kMaxAxes = sizeof kAxes / sizeof kAxes[0];
 const int kButtons = 32;  // every button of DIJOYSTATE
+const int kMaxPovs = 4;
 
 static_assert(sizeof(VjState) == sizeof(DIJOYSTATE), "the model's state is a DIJOYSTATE");
 
 const DWORD kDx3CapsSize = 24;  // DIDEVCAPS without the force-feedback fields
 
-int AxisCount(int device) {
+VjShape ShapeOf(int device) {
   VjDeviceInfo info;
-  if (!VjGetInfo(device, &info)) return 0;
-  if (info.axisCount < 0) return 0;
-  return info.axisCount > kMaxAxes ? kMaxAxes : info.axisCount;
+  if (!VjGetInfo(device, &info)) {
+    std::memset(&info.shape, 0, sizeof info.shape);
+    return info.shape;
+  }
+  info.shape.axes &= (1u << VJ_AXIS_COUNT) - 1;
+  if (info.shape.povs < 0) info.shape.povs = 0;
+  if (info.shape.povs > kMaxPovs) info.shape.povs = kMaxPovs;
+  return info.shape;
 }
 
-DWORD AxisType(int axis) { return DIDFT_ABSAXIS | DIDFT_MAKEINSTANCE(axis); }
+bool HasAxis(const VjShape& shape, int axis) { return (shape.axes >> axis & 1) != 0; }
+
+// Instances are numbered in order over the axes the controller has, as the platform numbers them.
+int AxisInstance(const VjShape& shape, int axis) {
+  int instance = 0;
+  for (int a = 0; a < axis; ++a) instance += HasAxis(shape, a);
+  return instance;
+}
+
+DWORD AxisType(const VjShape& shape, int axis) { return DIDFT_ABSAXIS | DIDFT_MAKEINSTANCE(AxisInstance(shape, axis)); }
+DWORD PovType(int pov) { return DIDFT_POV | DIDFT_MAKEINSTANCE(pov); }
 DWORD ButtonType(int button) { return DIDFT_PSHBUTTON | DIDFT_MAKEINSTANCE(button); }
 
-void DescribeAxis(int axis, DIDEVICEOBJECTINSTANCEW* out) {
+void DescribeAxis(const VjShape& shape, int axis, DIDEVICEOBJECTINSTANCEW* out) {
   ZeroMemory(out, sizeof *out);
   out->dwSize = sizeof *out;
   out->guidType = *kAxes[axis].type;
   out->dwOfs = kAxes[axis].offset;
-  out->dwType = AxisType(axis);
+  out->dwType = AxisType(shape, axis);
   out->dwFlags = DIDOI_ASPECTPOSITION;
   wcsncpy(out->tszName, kAxes[axis].name, MAX_PATH - 1);
   out->wUsagePage = 0x01;  // HID generic desktop: X is usage 0x30, then Y, Z, Rx, Ry, Rz
   out->wUsage = static_cast<WORD>(0x30 + axis);
+}
+
+void DescribePov(int pov, DIDEVICEOBJECTINSTANCEW* out) {
+  ZeroMemory(out, sizeof *out);
+  out->dwSize = sizeof *out;
+  out->guidType = GUID_POV;
+  out->dwOfs = DIJOFS_POV(pov);
+  out->dwType = PovType(pov);
+  swprintf(out->tszName, MAX_PATH - 1, L"Hat Switch %d", pov);
+  out->wUsagePage = 0x01;
+  out->wUsage = 0x39;  // HID hat switch
 }
 
 void DescribeButton(int button, DIDEVICEOBJECTINSTANCEW* out) {
@@ -73,14 +99,27 @@ bool ObjectMatches(DWORD objectType, DWORD filter) {
   return (DIDFT_GETTYPE(objectType) & filter) != 0;
 }
 
-// Index of the axis a DIPH_BYID dwObj names, -1 for a button, -2 for nothing.
-int AxisById(int device, DWORD id) {
-  DWORD key = id & 0x00FFFFFF;
-  for (int axis = 0; axis < AxisCount(device); ++axis)
-    if (key == AxisType(axis)) return axis;
+// What a property header or GetObjectInfo names: an axis (its index), a point of view,
+// a button, or nothing the controller has.
+enum { kNoObject = -3, kPovObject = -2, kButtonObject = -1 };
+struct NamedObject {
+  int kind;  // an axis index, or one of the above
+  int index;  // of the point of view or button
+};
+
+// dwObj by DIPH_BYID (an object's type), or by DIPH_BYOFFSET (its offset in the
+// standard format, the only one offered: valid once it is set).
+NamedObject FindObject(const VjShape& shape, DWORD obj, DWORD how, bool formatSet) {
+  if (how == DIPH_BYOFFSET && !formatSet) return {kNoObject, 0};
+  DWORD key = obj & 0x00FFFFFF;
+  for (int axis = 0; axis < VJ_AXIS_COUNT; ++axis)
+    if (HasAxis(shape, axis) && key == (how == DIPH_BYID ? AxisType(shape, axis) : kAxes[axis].offset))
+      return {axis, 0};
+  for (int pov = 0; pov < shape.povs; ++pov)
+    if (key == (how == DIPH_BYID ? PovType(pov) : DIJOFS_POV(pov))) return {kPovObject, pov};
   for (int button = 0; button < kButtons; ++button)
-    if (key == ButtonType(button)) return -1;
-  return -2;
+    if (key == (how == DIPH_BYID ? ButtonType(button) : DIJOFS_BUTTON(button))) return {kButtonObject, button};
+  return {kNoObject, 0};
 }
 
 bool ValidCooperativeFlags(DWORD flags) {
@@ -108,14 +147,15 @@ STDMETHODIMP VirtualDevice::GetCapabilities(LPDIDEVCAPS caps) {
   if (!caps || (caps->dwSize != sizeof(DIDEVCAPS) && caps->dwSize != kDx3CapsSize)) return DIERR_INVALIDPARAM;
   HRESULT hr = VjDeviceCall(device_, VJ_CAPS);
   if (FAILED(hr)) return hr;
+  VjShape shape = ShapeOf(device_);
   DWORD size = caps->dwSize;
   ZeroMemory(caps, size);
   caps->dwSize = size;
   caps->dwFlags = DIDC_ATTACHED;
   caps->dwDevType = DI8DEVTYPE_GAMEPAD | (DI8DEVTYPEGAMEPAD_STANDARD << 8);
-  caps->dwAxes = static_cast<DWORD>(AxisCount(device_));
+  caps->dwAxes = static_cast<DWORD>(AxisInstance(shape, VJ_AXIS_COUNT));
   caps->dwButtons = kButtons;
-  caps->dwPOVs = 0;
+  caps->dwPOVs = static_cast<DWORD>(shape.povs);
   return hr;
 }
 
@@ -123,11 +163,16 @@ STDMETHODIMP VirtualDevice::EnumObjects(LPDIENUMDEVICEOBJECTSCALLBACKW callback,
   if (!callback) return DIERR_INVALIDPARAM;
   HRESULT hr = VjDeviceCall(device_, VJ_ENUM_OBJECTS);
   if (FAILED(hr)) return hr;
+  VjShape shape = ShapeOf(device_);
   DIDEVICEOBJECTINSTANCEW object;
-  int axes = AxisCount(device_);
-  for (int axis = 0; axis < axes; ++axis) {
-    if (!ObjectMatches(AxisType(axis), flags)) continue;
-    DescribeAxis(axis, &object);
+  for (int axis = 0; axis < VJ_AXIS_COUNT; ++axis) {
+    if (!HasAxis(shape, axis) || !ObjectMatches(AxisType(shape, axis), flags)) continue;
+    DescribeAxis(shape, axis, &object);
+    if (callback(&object, ref) == DIENUM_STOP) return hr;
+  }
+  for (int pov = 0; pov < shape.povs; ++pov) {
+    if (!ObjectMatches(PovType(pov), flags)) continue;
+    DescribePov(pov, &object);
     if (callback(&object, ref) == DIENUM_STOP) return hr;
   }
   for (int button = 0; button < kButtons; ++button) {
@@ -144,17 +189,17 @@ STDMETHODIMP VirtualDevice::GetProperty(REFGUID property, LPDIPROPHEADER header)
   if (&property == &DIPROP_JOYSTICKID) return GetJoystickId(header);
   if (&property != &DIPROP_RANGE) return DIERR_UNSUPPORTED;
   if (header->dwSize != sizeof(DIPROPRANGE)) return DIERR_INVALIDPARAM;
-  if (header->dwHow != DIPH_BYID) return DIERR_UNSUPPORTED;
-  int axis = AxisById(device_, header->dwObj);
-  if (axis == -2) return DIERR_OBJECTNOTFOUND;
-  if (axis == -1) return DIERR_UNSUPPORTED;
+  if (header->dwHow != DIPH_BYID && header->dwHow != DIPH_BYOFFSET) return DIERR_UNSUPPORTED;
+  VjShape shape = ShapeOf(device_);
+  NamedObject named = FindObject(shape, header->dwObj, header->dwHow, formatSet_);
+  if (named.kind == kNoObject) return DIERR_OBJECTNOTFOUND;
+  if (named.kind < 0) return DIERR_UNSUPPORTED;
   HRESULT hr = VjDeviceCall(device_, VJ_RANGE);
   if (FAILED(hr)) return hr;
-  VjDeviceInfo info;
-  if (!VjGetInfo(device_, &info)) return DIERR_OBJECTNOTFOUND;
+  if (shape.rangeRefused >> named.kind & 1) return DIERR_UNSUPPORTED;
   DIPROPRANGE* range = reinterpret_cast<DIPROPRANGE*>(header);
-  range->lMin = info.axisMin;
-  range->lMax = info.axisMax;
+  range->lMin = shape.axisMin[named.kind];
+  range->lMax = shape.axisMax[named.kind];
   return hr;
 }
 
@@ -212,7 +257,22 @@ STDMETHODIMP VirtualDevice::SetEventNotification(HANDLE event) {
 
 STDMETHODIMP VirtualDevice::SetProperty(REFGUID, LPCDIPROPHEADER) { return DIERR_UNSUPPORTED; }
 STDMETHODIMP VirtualDevice::GetDeviceData(DWORD, LPDIDEVICEOBJECTDATA, LPDWORD, DWORD) { return E_NOTIMPL; }
-STDMETHODIMP VirtualDevice::GetObjectInfo(LPDIDEVICEOBJECTINSTANCEW, DWORD, DWORD) { return E_NOTIMPL; }
+STDMETHODIMP VirtualDevice::GetObjectInfo(LPDIDEVICEOBJECTINSTANCEW object, DWORD obj, DWORD how) {
+  if (!object || object->dwSize != sizeof(DIDEVICEOBJECTINSTANCEW)) return DIERR_INVALIDPARAM;
+  if (how != DIPH_BYID && how != DIPH_BYOFFSET) return DIERR_INVALIDPARAM;
+  VjShape shape = ShapeOf(device_);
+  NamedObject named = FindObject(shape, obj, how, formatSet_);
+  if (named.kind == kNoObject) return DIERR_OBJECTNOTFOUND;
+  HRESULT hr = VjDeviceCall(device_, VJ_OBJECT_INFO);
+  if (FAILED(hr)) return hr;
+  if (named.kind >= 0)
+    DescribeAxis(shape, named.kind, object);
+  else if (named.kind == kPovObject)
+    DescribePov(named.index, object);
+  else
+    DescribeButton(named.index, object);
+  return hr;
+}
 STDMETHODIMP VirtualDevice::GetDeviceInfo(LPDIDEVICEINSTANCEW) { return E_NOTIMPL; }
 STDMETHODIMP VirtualDevice::RunControlPanel(HWND, DWORD) { return DIERR_UNSUPPORTED; }
 STDMETHODIMP VirtualDevice::Initialize(HINSTANCE, DWORD, REFGUID) { return E_NOTIMPL; }

@@ -25,12 +25,23 @@ bool VirtualPad::Load(const std::wstring& folder) {
              Find(module, "VjSetRange", &setRange) && Find(module, "VjSetAxes", &setAxes) &&
              Find(module, "VjSetButton", &setButton) && Find(module, "VjSetResult", &setResult) &&
              Find(module, "VjGetInfo", &getInfo) && Find(module, "VjUnplug", &unplug) &&
-             Find(module, "VjReplug", &replug) && Find(module, "VjGlobalCalls", &globalCalls);
+             Find(module, "VjReplug", &replug) && Find(module, "VjGlobalCalls", &globalCalls) &&
+             Find(module, "VjDefaultShape", &defaultShape) && Find(module, "VjSetShape", &setShape) &&
+             Find(module, "VjSetAxis", &setAxis) && Find(module, "VjSetPov", &setPov);
   if (!all) {
     FreeLibrary(module);
     module = nullptr;
   }
   return all;
+}
+
+void VirtualPad::SetShape(int device, uint32_t axes, int povs, int32_t rest) {
+  VjShape shape;
+  defaultShape(&shape);
+  shape.axes = axes;
+  shape.povs = povs;
+  for (int a = VJ_AXIS_Z; a < VJ_AXIS_COUNT; ++a) shape.rest[a] = rest;
+  setShape(device, &shape);
 }
 
 int VirtualPad::Calls(int device, int op) {

@@ -25,6 +25,10 @@ class VirtualPad {
   void SetRange(int device, int32_t axisMin, int32_t axisMax) { setRange(device, axisMin, axisMax); }
   void SetAxes(int device, int32_t x, int32_t y) { setAxes(device, x, y); }
   void SetButton(int device, int button, bool down) { setButton(device, button, down ? 1 : 0); }
+  // The default shape with `axes` (bit a: VjAxis a) resting at `rest`, and `povs` points of view.
+  void SetShape(int device, uint32_t axes, int povs, int32_t rest);
+  void SetAxis(int device, int axis, int32_t value) { setAxis(device, axis, value); }
+  void SetPov(int device, uint32_t value) { setPov(device, value); }
   void SetResult(int device, int op, int32_t hresult) { setResult(device, op, hresult); }
   void Unplug(int device) { unplug(device); }
   void Replug(int device, bool sameObjects) { replug(device, sameObjects ? 1 : 0); }
@@ -39,6 +43,10 @@ class VirtualPad {
   decltype(&VjSetRange) setRange = nullptr;
   decltype(&VjSetAxes) setAxes = nullptr;
   decltype(&VjSetButton) setButton = nullptr;
+  decltype(&VjDefaultShape) defaultShape = nullptr;
+  decltype(&VjSetShape) setShape = nullptr;
+  decltype(&VjSetAxis) setAxis = nullptr;
+  decltype(&VjSetPov) setPov = nullptr;
   decltype(&VjSetResult) setResult = nullptr;
   decltype(&VjGetInfo) getInfo = nullptr;
   decltype(&VjUnplug) unplug = nullptr;

@@ -122,7 +122,8 @@ void Demo::Close() {
   library.Unload();
 }
 
-// Button 3 gives 'X' with rapid fire every 100 ms; everything else stays as the defaults.
+// Button 3 gives 'X' with rapid fire every 100 ms, the trigger (Z above its rest) 'T';
+// everything else stays as the defaults.
 bool Demo::WriteRapidFireTable(const std::wstring& dllPath) {
   std::wstring cfg = dllPath.substr(0, dllPath.find_last_of(L'.')) + L".cfg";
   HCZorvelInfo table;
@@ -131,6 +132,9 @@ bool Demo::WriteRapidFireTable(const std::wstring& dllPath) {
   e.keyCode = 'X';
   e.rapidFire = 1;
   e.rapidInterval = 100;
+  MappingEntry& trigger = table.table.entries[37];
+  trigger.type = 1;
+  trigger.keyCode = 'T';
   return table.SaveFile(cfg.c_str()) == 1;
 }
 
@@ -138,26 +142,33 @@ int Demo::Scripted(const std::wstring& dllPath) {
   std::printf("virtual controller: zvjoy.dll (scripted session)\n\n");
   pad.Reset();
   int device = pad.AddDevice();
+  // A pad with a d-pad (a hat) and a trigger on Z, resting at its minimum.
+  pad.SetShape(device, 1u << VJ_AXIS_X | 1u << VJ_AXIS_Y | 1u << VJ_AXIS_Z, 1, 0);
   std::wstring cfg = dllPath.substr(0, dllPath.find_last_of(L'.')) + L".cfg";
   DeleteFileW(cfg.c_str());  // the session starts from the default table
   window.KeepForeground();
   int started = unit->Start(window.Handle());
-  std::printf("Start = %d (default table: stick = arrows, button 0 = Enter, 1 = left, 2 = right mouse button)\n\n",
+  std::printf("Start = %d (default table: stick and d-pad = arrows, button 0 = Enter, 1 = left, 2 = right mouse "
+              "button)\n\n",
               started);
   if (!started) return 1;
   Watch(100);
 
   struct Step {
     const char* what;
-    int button;  // -1: the stick
+    int button;  // kStick: x, y; kHat: x is its angle
     int x, y;
     bool down;
     DWORD hold;
   };
+  const int kStick = -1, kHat = -2;
+  const int kCentred = static_cast<int>(0xFFFFFFFFu);
   const Step steps[] = {
       {"press button 0", 0, 0, 0, true, 120},     {"release button 0", 0, 0, 0, false, 120},
-      {"stick left", -1, 0, 32767, true, 150},    {"stick centre", -1, 32767, 32767, false, 120},
-      {"stick up", -1, 32767, 0, true, 150},      {"stick centre", -1, 32767, 32767, false, 120},
+      {"stick left", kStick, 0, 32767, true, 150},    {"stick centre", kStick, 32767, 32767, false, 120},
+      {"stick up", kStick, 32767, 0, true, 150},      {"stick centre", kStick, 32767, 32767, false, 120},
+      {"d-pad up", kHat, 0, 0, true, 150},            {"d-pad centre", kHat, kCentred, 0, false, 120},
+      {"d-pad down and right", kHat, 13500, 0, true, 150}, {"d-pad centre", kHat, kCentred, 0, false, 120},
       {"press button 1", 1, 0, 0, true, 120},     {"release button 1", 1, 0, 0, false, 120},
       {"press button 2", 2, 0, 0, true, 120},     {"release button 2", 2, 0, 0, false, 120},
   };
@@ -165,6 +176,8 @@ int Demo::Scripted(const std::wstring& dllPath) {
     Note(s.what);
     if (s.button >= 0) {
       pad.SetButton(device, s.button, s.down);
+    } else if (s.button == kHat) {
+      pad.SetPov(device, static_cast<uint32_t>(s.x));
     } else {
       pad.SetAxes(device, s.x, s.y);
     }
@@ -188,7 +201,7 @@ int Demo::Scripted(const std::wstring& dllPath) {
   pad.SetButton(device, 0, false);
   Watch(120);
 
-  Note("write zorvelix.cfg: button 3 = 'X' with rapid fire every 100 ms; Stop and Start again");
+  Note("write zorvelix.cfg: button 3 = 'X' with rapid fire every 100 ms, the trigger (Z) 'T'; Stop and Start again");
   if (!WriteRapidFireTable(dllPath)) std::printf("cannot write %s\n", Utf8(cfg).c_str());
   unit->Stop();
   started = unit->Start(window.Handle());
@@ -200,6 +213,15 @@ int Demo::Scripted(const std::wstring& dllPath) {
   Note("release button 3");
   pad.SetButton(device, 3, false);
   Watch(150);
+  Note("pull the trigger a quarter of the way (nothing yet)");
+  pad.SetAxis(device, VJ_AXIS_Z, 16383);
+  Watch(120);
+  Note("pull the trigger all the way");
+  pad.SetAxis(device, VJ_AXIS_Z, 65535);
+  Watch(120);
+  Note("let go of the trigger");
+  pad.SetAxis(device, VJ_AXIS_Z, 0);
+  Watch(120);
   Note("press button 0 and Stop while it is held");
   pad.SetButton(device, 0, true);
   Watch(120);

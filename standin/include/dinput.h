@@ -181,6 +181,7 @@ static_assert(sizeof(DIJOYSTATE) == 80, "DIJOYSTATE layout");
 #define DIJOFS_RX 12
 #define DIJOFS_RY 16
 #define DIJOFS_RZ 20
+#define DIJOFS_POV(n) (32 + (n) * 4)
 #define DIJOFS_BUTTON(n) (48 + (n))
 
 struct DIOBJECTDATAFORMAT {
@@ -219,6 +220,7 @@ extern const GUID GUID_RxAxis;
 extern const GUID GUID_RyAxis;
 extern const GUID GUID_RzAxis;
 extern const GUID GUID_Button;
+extern const GUID GUID_POV;
 
 // What only methods the core never calls take: declared, never defined.
 struct DIDEVICEOBJECTDATA;

@@ -170,7 +170,8 @@ TEST(Concurrency, PassesWaitWhileTheSendBeforeThemIsHeldUp) {
   VjSetState(pad, &s);
   DIJOYSTATE state;
   joystick.Sample(&table, &state);
-  ASSERT_EQ(hooks.TakeSent().size(), size_t(kInputCount));
+  const size_t kDown = 32;  // every button: one repeat each per pass
+  ASSERT_EQ(hooks.TakeSent().size(), kDown);
 
   auto reads = [&] {
     VjDeviceInfo info;
@@ -189,12 +190,50 @@ TEST(Concurrency, PassesWaitWhileTheSendBeforeThemIsHeldUp) {
   hooks.HoldSends(false);
   stuck.join();
   std::vector<SentInput> sent = hooks.TakeSent();
-  EXPECT_EQ(sent.size(), size_t(3 * kInputCount));
+  EXPECT_EQ(sent.size(), 3 * kDown);
   for (const SentInput& call : sent) EXPECT_EQ(call.records.size(), 2u);
   joystick.Sample(&table, &state);
   EXPECT_EQ(reads(), before + 4);
-  EXPECT_EQ(hooks.TakeSent().size(), size_t(kInputCount));
+  EXPECT_EQ(hooks.TakeSent().size(), kDown);
   EXPECT_EQ(hooks.CallsUnderLock(), 0u);
+}
+
+// A pass goes on while the sender has room for it and a release of everything (two
+// steps per entry), not while it has less: with 20 inputs repeating, two passes noted
+// while the first send is held up leave exactly that room, and a third goes on.
+TEST(Concurrency, APassGoesOnWhileThereIsRoomForItAndARelease) {
+  PlatformHooks hooks;
+  hooks.SetTime(1000);
+  VjReset();
+  int pad = VjAddDevice();
+  MappingTable table = Uniform(ACT_KEY, 'A');
+  for (MappingEntry& entry : table.entries) entry.rapidInterval = 0;
+  HCJoystick joystick;
+  ASSERT_EQ(joystick.OpenController(GetModuleHandleW(nullptr), nullptr), 1);
+  const int kDown = 20;
+  for (int button = 0; button < kDown; ++button) VjSetButton(pad, button, 1);
+  DIJOYSTATE state;
+  joystick.Sample(&table, &state);
+  ASSERT_EQ(hooks.TakeSent().size(), size_t(kDown));
+  static_assert(HCInputSender::kMaxSteps - 2 * kDown == 2 * kInputCount, "two passes leave room for one and a release");
+
+  auto reads = [&] {
+    VjDeviceInfo info;
+    return VjGetInfo(pad, &info) ? info.calls[VJ_GET_STATE] : -1;
+  };
+  hooks.HoldSends(true);
+  int before = reads();
+  std::thread stuck([&] {
+    DIJOYSTATE own;
+    joystick.Sample(&table, &own);
+  });
+  while (reads() == before) std::this_thread::yield();
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));  // inside its first SendInput
+  for (int pass = 0; pass < 4; ++pass) joystick.Sample(&table, &state);
+  EXPECT_EQ(reads(), before + 4) << "the held-up pass and three more; the fourth waited";
+  hooks.HoldSends(false);
+  stuck.join();
+  EXPECT_EQ(hooks.TakeSent().size(), size_t(4 * kDown));
 }
 
 }  // namespace

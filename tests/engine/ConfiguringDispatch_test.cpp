@@ -40,11 +40,20 @@ TEST_F(ConfiguringDispatch, EachReleasedInputAsksForItsEditorLowestFirst) {
   EXPECT_EQ(std::memcmp(&table, &before, sizeof table), 0) << "no entry read into or stamped";
 }
 
-TEST_F(ConfiguringDispatch, InputsBeyondTheTwentyEntriesAskForNothing) {
+// Buttons 16 to 27, the hat and the extra axes are edited as the twenty are.
+TEST_F(ConfiguringDispatch, EveryOneOfTheFortyFourInputsAsksForItsEditor) {
+  WholePad();
   joystick.SetDispatchConfiguring(Dialog());
-  Pass(1u << 20 | 1u << 27);  // buttons 16 and 23
-  Pass(0, 16);
+  // Buttons 16 and 23, the hat up and left, Z above its rest, Rz below, button 27.
+  const uint64_t down = 1u << 20 | 1u << 27 | 1ull << 34 | 1ull << 32 | 1ull << 37 | 1ull << 42 | 1ull << 31;
+  EXPECT_EQ(Pass(down), Calls{});
   EXPECT_EQ(sink.Take(), Requests({}));
+  EXPECT_EQ(Pass(1ull << 42, 16), Calls{});
+  EXPECT_EQ(sink.Take(), Requests({20, 27, 31, 32, 34, 37}));
+  EXPECT_EQ(Pass(1ull << 43, 16), Calls{});
+  EXPECT_EQ(sink.Take(), Requests({42}));
+  EXPECT_EQ(Pass(0, 16), Calls{});
+  EXPECT_EQ(sink.Take(), Requests({43}));
 }
 
 TEST_F(ConfiguringDispatch, WithoutADialogOrAfterItHandsBackNothingIsAsked) {

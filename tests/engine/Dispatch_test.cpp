@@ -44,12 +44,13 @@ TEST_F(Dispatch, TheFirstPassSeesAnInputAlreadyDownAsPressed) {
 }
 
 TEST_F(Dispatch, EachBitDrivesOnlyItsOwnEntry) {
-  for (int i = 0; i < kInputCount; ++i) KeyEntry(i, 0x41 + i);
+  WholePad();
+  for (int i = 0; i < kInputCount; ++i) KeyEntry(i, OwnKey(i));
   for (int i = 0; i < kInputCount; ++i) {
     SCOPED_TRACE(i);
-    WORD vk = static_cast<WORD>(0x41 + i);
+    WORD vk = OwnKey(i);
     WORD scan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
-    EXPECT_EQ(Pass(1u << i, 16), One(KeyDown(vk, scan)));
+    EXPECT_EQ(Pass(uint64_t{1} << i, 16), One(KeyDown(vk, scan)));
     EXPECT_EQ(Pass(0, 16), One(KeyUp(vk, scan)));
   }
 }

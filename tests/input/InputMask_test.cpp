@@ -79,23 +79,18 @@ TEST(InputMask, StickButtonsAndTheirWrap) {
 
 class SampledMask : public JoystickTest {};
 
-// The pass reads the twenty entries and nothing past them, though what follows the
-// table in memory looks like an entry for the next bit.
-TEST_F(SampledMask, ButtonsBeyondTheEntriesAreKeptButNeverAct) {
-  struct {
-    MappingTable table;
-    MappingEntry past[12];
-  } memory;
-  memory.table = table;
-  for (int i = 0; i < kInputCount; ++i) memory.table.entries[i] = PlainEntry(ACT_KEY, kKeyA + i);
-  for (MappingEntry& entry : memory.past) entry = PlainEntry(ACT_KEY, 'Z');
-  Hold(0xFFF00000u);
-  joystick.Sample(&memory.table, &state);
-  EXPECT_EQ(Sent(), Calls{});
+// Buttons 16 to 27 drive entries 20 to 31, in order.
+TEST_F(SampledMask, ButtonsSixteenToTwentySevenActThroughEntriesTwentyToThirtyOne) {
+  for (int i = 0; i < kInputCount; ++i) KeyEntry(i, OwnKey(i));
+  Calls downs, ups;
+  for (int i = 20; i < 32; ++i) {
+    WORD scan = static_cast<WORD>(MapVirtualKeyW(OwnKey(i), MAPVK_VK_TO_VSC));
+    downs.push_back({KeyDown(OwnKey(i), scan)});
+    ups.push_back({KeyUp(OwnKey(i), scan)});
+  }
+  EXPECT_EQ(Pass(0xFFF00000u), downs);
   EXPECT_EQ(joystick.prevMask, 0xFFF00000u);
-  Hold(0);
-  joystick.Sample(&memory.table, &state);
-  EXPECT_EQ(Sent(), Calls{});
+  EXPECT_EQ(Pass(0, 16), ups);
   EXPECT_EQ(joystick.prevMask, 0u);
 }
 

@@ -8,9 +8,10 @@
 
 namespace {
 
+// The table's part of the file: its first kSettingsTableSize bytes.
 Bytes TableBytes(const HCZorvelInfo& info) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(&info.table);
-  return Bytes(p, p + sizeof info.table);
+  return Bytes(p, p + kSettingsTableSize);
 }
 
 Bytes GoodHeader() { return {0x5A, 0x56, 0x10, 0x00, 0x18, 0x04, 0x00, 0x00, 0x31, 0x00, 0x2E, 0x00, 0x30, 0x00, 0x00, 0x00}; }
@@ -56,8 +57,13 @@ TEST(DefaultTable, HoldsTheStartingMappings) {
   HCZorvelInfo info;
   EXPECT_EQ(info.table.deviceIndex, 0);
   EXPECT_EQ(info.table.pollInterval, 16);
-  const int32_t types[kInputCount] = {1, 1, 1, 1, 1, 2, 3};
-  const int32_t keys[kInputCount] = {37, 39, 38, 40, 13};
+  int32_t types[kInputCount] = {1, 1, 1, 1, 1, 2, 3};
+  int32_t keys[kInputCount] = {37, 39, 38, 40, 13};
+  // The hat's four directions are the arrow keys too.
+  for (int i = 0; i < 4; ++i) {
+    types[32 + i] = 1;
+    keys[32 + i] = keys[i];
+  }
   for (int i = 0; i < kInputCount; ++i) {
     const MappingEntry& e = info.table.entries[i];
     SCOPED_TRACE(i);

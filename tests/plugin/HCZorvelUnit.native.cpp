@@ -717,9 +717,9 @@ TEST_F(UnitLifecycle, SavesWhilePassesRunWriteWholeSettings) {
     std::vector<unsigned char> bytes;
     ASSERT_TRUE(standin::FileBytes(kCfgPath, &bytes));
     ASSERT_EQ(bytes.size(), 1064u);
-    MappingTable saved;
-    std::memcpy(&saved, bytes.data() + 16, sizeof saved);
-    for (int i = 0; i < kInputCount; ++i) {
+    MappingTable saved = custom.table;
+    std::memcpy(&saved, bytes.data() + 16, kSettingsTableSize);
+    for (int i = 0; i < kFileInputCount; ++i) {
       MappingEntry& e = saved.entries[i];
       if (i != 4) EXPECT_EQ(e.pressStamp | e.releaseStamp | e.fireStamp, 0u) << i;
       e.pressStamp = e.releaseStamp = e.fireStamp = 0;
@@ -738,7 +738,7 @@ TEST_F(UnitLifecycle, SaveWritesTheLiveTable) {
   std::vector<unsigned char> bytes;
   ASSERT_TRUE(standin::FileBytes(kCfgPath, &bytes));
   ASSERT_EQ(bytes.size(), 1064u);
-  EXPECT_EQ(std::memcmp(bytes.data() + 16, &u.info.table, sizeof u.info.table), 0);
+  EXPECT_EQ(std::memcmp(bytes.data() + 16, &u.info.table, kSettingsTableSize), 0);
 }
 
 const Key kLeftDown = {VK_LEFT, false};

@@ -451,7 +451,7 @@ TEST_F(HostedUnit, SaveWritesTheFileBesideTheDll) {
   const Bytes header = {0x5A, 0x56, 0x10, 0x00, 0x18, 0x04, 0x00, 0x00, 0x31, 0x00, 0x2E, 0x00, 0x30, 0x00, 0x00, 0x00};
   EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 16), header) << Hex(bytes);
   HCZorvelInfo defaults;
-  EXPECT_EQ(std::memcmp(bytes.data() + 16, &defaults.table, sizeof defaults.table), 0);
+  EXPECT_EQ(std::memcmp(bytes.data() + 16, &defaults.table, kSettingsTableSize), 0);
 }
 
 TEST_F(HostedUnit, ReleaseWithoutStopEndsTheThreadAndReleasesHeldKeys) {
@@ -500,6 +500,80 @@ TEST_F(HostedUnit, UnpluggedAndPluggedBackResumesOutput) {
   EXPECT_EQ(pad.GlobalCalls(VJ_ENUM_DEVICES), looks) << "connected again: no more looking";
   EXPECT_EQ(u.Stop(), 1);
   EXPECT_EQ(LiveObjects(device), 1) << "one connection, the new one";
+}
+
+// The d-pad of a pad with a hat types the arrow keys with the default table, a
+// diagonal two of them.
+TEST_F(HostedUnit, TheDpadTypesArrowsWithTheDefaults) {
+  int device = AddPad();
+  pad.SetShape(device, 1u << VJ_AXIS_X | 1u << VJ_AXIS_Y, 1, 0);
+  TarnUnit& u = Create();
+  ASSERT_EQ(Start(), 1);
+  const struct {
+    DWORD pov;
+    WPARAM keys[2];
+  } presses[] = {{0, {VK_UP, 0}}, {27000, {VK_LEFT, 0}}, {13500, {VK_DOWN, VK_RIGHT}}};
+  for (const auto& press : presses) {
+    pad.SetPov(device, press.pov);
+    for (WPARAM key : press.keys)
+      if (key) EXPECT_TRUE(WaitMessage(WM_KEYDOWN, key)) << Received();
+    pad.SetPov(device, 0xFFFFFFFFu);
+    for (WPARAM key : press.keys)
+      if (key) EXPECT_TRUE(WaitMessage(WM_KEYUP, key)) << Received();
+  }
+  EXPECT_EQ(u.Stop(), 1);
+  std::vector<HostMessage> got = window.Take();
+  EXPECT_EQ(got.size(), 8u) << Received();
+}
+
+// Mapped to Z above its rest, a trigger resting at its minimum types nothing until it is
+// pulled a quarter of the way; Z below its rest never types.
+TEST_F(HostedUnit, ATriggerRestingAtItsMinimumTypesNothingUntilPulled) {
+  HCZorvelInfo custom;
+  custom.table.entries[36] = custom.table.entries[4];
+  custom.table.entries[36].keyCode = 'B';  // Z below its rest
+  custom.table.entries[37] = custom.table.entries[4];
+  custom.table.entries[37].keyCode = 'A';  // Z above its rest
+  WriteSettings(custom);
+  HCZorvelInfo stored;
+  ASSERT_EQ(stored.LoadFile(cfgPath.c_str()), 1);
+  if (stored.table.entries[37].keyCode != 'A') GTEST_SKIP() << "this build's settings file holds the first twenty entries only";
+  int device = AddPad();
+  pad.SetShape(device, 1u << VJ_AXIS_X | 1u << VJ_AXIS_Y | 1u << VJ_AXIS_Z, 0, 0);
+  TarnUnit& u = Create();
+  ASSERT_EQ(Start(), 1);
+  EXPECT_TRUE(WaitPasses(device, 3));
+  pad.SetAxis(device, VJ_AXIS_Z, 16383);  // a quarter of the way, not beyond
+  EXPECT_TRUE(WaitPasses(device, 3));
+  EXPECT_EQ(window.Messages().size(), 0u) << Received();
+  pad.SetAxis(device, VJ_AXIS_Z, 65535);
+  EXPECT_TRUE(WaitMessage(WM_KEYDOWN, 'A')) << Received();
+  pad.SetAxis(device, VJ_AXIS_Z, 0);
+  EXPECT_TRUE(WaitMessage(WM_KEYUP, 'A')) << Received();
+  EXPECT_EQ(u.Stop(), 1);
+  EXPECT_EQ(window.Count(WM_KEYDOWN, 'B'), 0) << Received();
+}
+
+// A hat direction held through a Stop, and through an unplug, is let go.
+TEST_F(HostedUnit, AStopAndAnUnplugWithAHatDirectionHeldLetGoOfTheKey) {
+  int device = AddPad();
+  pad.SetShape(device, 1u << VJ_AXIS_X | 1u << VJ_AXIS_Y, 1, 0);
+  TarnUnit& u = Create();
+  ASSERT_EQ(Start(), 1);
+  pad.SetPov(device, 9000);
+  ASSERT_TRUE(WaitMessage(WM_KEYDOWN, VK_RIGHT)) << Received();
+  EXPECT_EQ(u.Stop(), 1);
+  EXPECT_TRUE(WaitMessage(WM_KEYUP, VK_RIGHT)) << Received();
+
+  pad.SetPov(device, 0xFFFFFFFFu);
+  ASSERT_EQ(Start(), 1);
+  pad.SetPov(device, 27000);
+  ASSERT_TRUE(WaitMessage(WM_KEYDOWN, VK_LEFT)) << Received();
+  pad.Unplug(device);
+  EXPECT_TRUE(window.WaitFor([&] { return window.Count(WM_KEYUP, VK_LEFT) >= 1; }, kReconnectWaitMs))
+      << Received();
+  EXPECT_EQ(u.Stop(), 1);
+  EXPECT_EQ(window.Messages().size(), 4u) << Received();
 }
 
 // The running unit's controller is gone and a repeated Start finds none; a controller

@@ -75,12 +75,12 @@ class SettingsCommands : public ::testing::Test {
   TempFolder folder;
 };
 
-// The bytes a saved table must have: the 16-byte header, then the table as it is.
+// The bytes a saved table must have: the 16-byte header, then the table's file part as it is.
 Bytes FileOf(const MappingTable& table) {
   const unsigned char header[16] = {0x5A, 0x56, 16, 0, 0x18, 0x04, 0, 0, '1', 0, '.', 0, '0', 0, 0, 0};
-  Bytes bytes(sizeof header + sizeof table);
+  Bytes bytes(sizeof header + kSettingsTableSize);
   std::memcpy(bytes.data(), header, sizeof header);
-  std::memcpy(bytes.data() + sizeof header, &table, sizeof table);
+  std::memcpy(bytes.data() + sizeof header, &table, kSettingsTableSize);
   return bytes;
 }
 

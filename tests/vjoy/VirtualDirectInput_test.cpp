@@ -415,6 +415,81 @@ TEST_F(VirtualDirectInput, RefusesMalformedCallsBeforeAskingTheModel) {
   EXPECT_TRUE(axes.empty());
 }
 
+// A shape: the axes it has (numbered in order), its points of view, each axis's range
+// by id or by its offset in the standard format (once it is set), GetObjectInfo alike,
+// and the state at rest.
+TEST_F(VirtualDirectInput, AShapeGivesItsAxesPointsOfViewRangesAndRest) {
+  CreateAndInitialize();
+  VjAddDevice();
+  VjShape shape;
+  VjDefaultShape(&shape);
+  shape.axes = 1u << VJ_AXIS_X | 1u << VJ_AXIS_Y | 1u << VJ_AXIS_RZ;
+  shape.povs = 1;
+  shape.axisMin[VJ_AXIS_RZ] = -10;
+  shape.axisMax[VJ_AXIS_RZ] = 10;
+  shape.rest[VJ_AXIS_RZ] = -10;
+  shape.rest[VJ_AXIS_Z] = 77;  // an axis it lacks still holds a value in the state
+  shape.rangeRefused = 1u << VJ_AXIS_Y;
+  VjSetShape(0, &shape);
+  OpenDevice(0);
+
+  DIDEVCAPS caps = {};
+  caps.dwSize = sizeof caps;
+  ASSERT_EQ(device_->GetCapabilities(&caps), DI_OK);
+  EXPECT_EQ(caps.dwAxes, 3u);
+  EXPECT_EQ(caps.dwPOVs, 1u);
+  std::vector<DIDEVICEOBJECTINSTANCEW> all;
+  ASSERT_EQ(device_->EnumObjects(CollectObject, &all, DIDFT_ALL), DI_OK);
+  ASSERT_EQ(all.size(), 3u + 1u + 32u);
+  EXPECT_TRUE(IsEqualGUID(all[2].guidType, GUID_RzAxis));
+  EXPECT_EQ(all[2].dwType, static_cast<DWORD>(DIDFT_ABSAXIS | DIDFT_MAKEINSTANCE(2)));
+  EXPECT_TRUE(IsEqualGUID(all[3].guidType, GUID_POV));
+  EXPECT_EQ(all[3].dwType, static_cast<DWORD>(DIDFT_POV | DIDFT_MAKEINSTANCE(0)));
+
+  DIDEVICEOBJECTINSTANCEW object = {};
+  object.dwSize = sizeof object;
+  EXPECT_EQ(device_->GetObjectInfo(&object, DIJOFS_RZ, DIPH_BYOFFSET), DIERR_OBJECTNOTFOUND) << "no format yet";
+  ASSERT_EQ(device_->GetObjectInfo(&object, all[2].dwType, DIPH_BYID), DI_OK);
+  EXPECT_TRUE(IsEqualGUID(object.guidType, GUID_RzAxis));
+  ASSERT_EQ(device_->SetDataFormat(&c_dfDIJoystick), DI_OK);
+  ASSERT_EQ(device_->GetObjectInfo(&object, DIJOFS_RZ, DIPH_BYOFFSET), DI_OK);
+  EXPECT_EQ(object.dwType, all[2].dwType);
+  EXPECT_EQ(device_->GetObjectInfo(&object, DIJOFS_Z, DIPH_BYOFFSET), DIERR_OBJECTNOTFOUND);
+  EXPECT_EQ(device_->GetObjectInfo(&object, DIJOFS_POV(0), DIPH_BYOFFSET), DI_OK);
+  EXPECT_EQ(device_->GetObjectInfo(&object, DIJOFS_POV(1), DIPH_BYOFFSET), DIERR_OBJECTNOTFOUND);
+  EXPECT_EQ(Calls(0, VJ_OBJECT_INFO), 3);
+
+  DIPROPRANGE range = {};
+  range.diph.dwSize = sizeof range;
+  range.diph.dwHeaderSize = sizeof range.diph;
+  range.diph.dwHow = DIPH_BYOFFSET;
+  range.diph.dwObj = DIJOFS_RZ;
+  ASSERT_EQ(device_->GetProperty(DIPROP_RANGE, &range.diph), DI_OK);
+  EXPECT_EQ(range.lMin, -10);
+  EXPECT_EQ(range.lMax, 10);
+  range.diph.dwObj = DIJOFS_X;
+  ASSERT_EQ(device_->GetProperty(DIPROP_RANGE, &range.diph), DI_OK);
+  EXPECT_EQ(range.lMax, 65535);
+  range.diph.dwObj = DIJOFS_Y;
+  EXPECT_EQ(device_->GetProperty(DIPROP_RANGE, &range.diph), DIERR_UNSUPPORTED) << "refused";
+  range.diph.dwObj = DIJOFS_Z;
+  EXPECT_EQ(device_->GetProperty(DIPROP_RANGE, &range.diph), DIERR_OBJECTNOTFOUND);
+
+  ASSERT_EQ(device_->SetCooperativeLevel(nullptr, kBackground), DI_OK);
+  ASSERT_EQ(device_->Acquire(), DI_OK);
+  DIJOYSTATE state;
+  ASSERT_EQ(device_->GetDeviceState(sizeof state, &state), DI_OK);
+  EXPECT_EQ(state.lX, 32767);
+  EXPECT_EQ(state.lZ, 77);
+  EXPECT_EQ(state.lRz, -10);
+  EXPECT_EQ(state.rgdwPOV[0], 0xFFFFFFFFu);
+  VjSetPov(0, 9000);
+  VjSetAxis(0, VJ_AXIS_RZ, 3);
+  ASSERT_EQ(device_->GetDeviceState(sizeof state, &state), DI_OK);
+  EXPECT_EQ(state.rgdwPOV[0], 9000u);
+  EXPECT_EQ(state.lRz, 3);
+}
+
 TEST_F(VirtualDirectInput, DirectInput8CreateGivesAnInitialisedObject) {
   VjAddDevice();
   ASSERT_EQ(ServerDirectInput8Create(GetModuleHandleW(nullptr), 0x0800, IID_IDirectInput8W, reinterpret_cast<void**>(di_.Out()),
