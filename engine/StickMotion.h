@@ -5,6 +5,9 @@
 #pragma once
 #include <cstdint>
 
+// StickSettings::mode: what a pair of axes does.
+enum StickMode { STICK_DIRECTIONS = 0, STICK_CURSOR = 1, STICK_WHEEL = 2, STICK_MODE_COUNT = 3 };
+
 // Where a pair's axes point, each in -1..1: x across (positive right), y down (positive down).
 struct StickDeflection {
   double x;
