@@ -123,6 +123,13 @@ UINT HCInputSender::SendMousePair(DWORD first, DWORD second) {
   return Put(step);
 }
 
+UINT HCInputSender::SendWheels(LONG vertical, LONG horizontal) {
+  Step step = InputStep(0);
+  if (vertical) MouseRecord(step.records[step.count++], MOUSEEVENTF_WHEEL, 0, 0, static_cast<DWORD>(vertical));
+  if (horizontal) MouseRecord(step.records[step.count++], MOUSEEVENTF_HWHEEL, 0, 0, static_cast<DWORD>(horizontal));
+  return step.count ? Put(step) : 0;
+}
+
 UINT HCInputSender::SendKey(DWORD flags, WORD vk) {
   Step step = InputStep(1);
   KeyRecord(step.records[0], flags, vk);

@@ -23,6 +23,9 @@ class HCInputSender {
   UINT SendMouse(DWORD flags, LONG dx, LONG dy, DWORD data);
   // Two mouse records with no movement, in this order.
   UINT SendMousePair(DWORD first, DWORD second);
+  // The vertical and the horizontal wheel by these deltas, in one call; either may be 0
+  // and is then left out.
+  UINT SendWheels(LONG vertical, LONG horizontal);
   // One key record with the key's scan code, flagged extended for the keyboard's extended part.
   UINT SendKey(DWORD flags, WORD vk);
   // Key up then key down in one call: a key held by the mapping stays down.

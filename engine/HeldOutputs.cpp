@@ -5,6 +5,7 @@
 
 void HCJoystick::ReleaseHeldOutputs() {
   HCOutputGuard guard(lock, sender);
+  StopStickMotion();
   uint64_t held = heldMask;
   heldMask = 0;
   ignoreMask |= held;

@@ -6,7 +6,7 @@
 #include <cstring>
 
 // A pass notes at most one step per entry, and a release of everything as many again.
-static_assert(HCInputSender::kMaxSteps >= 2 * kInputCount, "the sender holds a pass and a release");
+static_assert(HCInputSender::kMaxSteps >= kPassRoom, "the sender holds a pass and a release");
 
 HCJoystick::HCJoystick() : configDialog(nullptr) {
   std::memcpy(actionHandlers, kActionRows, sizeof actionHandlers);
@@ -21,6 +21,12 @@ HCJoystick::HCJoystick() : configDialog(nullptr) {
   heldMask = ignoreMask = 0;
   heldTable = nullptr;
   controllerGone = false;
+  motionPairs = stickMoving = 0;
+  lastPassCounter = 0;
+  LARGE_INTEGER frequency;
+  counterFrequency = QueryPerformanceFrequency(&frequency) && frequency.QuadPart > 0 ? frequency.QuadPart : 1000;
+  for (int p = 0; p < kStickCount; ++p) stickModes[p] = 0;
+  StopStickMotion();
 }
 
 HCJoystick::~HCJoystick() {}
@@ -36,6 +42,7 @@ void HCJoystick::SetThresholds() {
 // the old one pressed, and what is down on the new one gives nothing until pressed again.
 void HCJoystick::OnConnectionReplaced(int moving) {
   SetThresholds();
+  StopStickMotion();
   if (!moving) return;
   ReleaseHeldOutputs();
   controllerGone = true;
@@ -51,13 +58,17 @@ void HCJoystick::Sample(MappingTable* table, DIJOYSTATE* state) {
   HCOutputGuard guard(lock, sender);
   // While an earlier pass's input is still going out, the next waits, so that a
   // release of everything can always be noted after it.
-  if (sender.Room() < 2 * kInputCount) return;
+  if (sender.Room() < kPassRoom) return;
   if (!ReadState(state)) {
+    StopStickMotion();  // no reading, no motion: an unplugged stick does not drift on
     NoteFailedRead();
     return;
   }
   // The first good reading of a connection is where its extra axes rest.
   if (!connection.restTaken) TakeRest(*state);
+  motionPairs = 0;
+  for (int p = 0; p < kStickCount; ++p)
+    if (table->sticks[p].mode == STICK_CURSOR || table->sticks[p].mode == STICK_WHEEL) motionPairs |= 1u << p;
   uint64_t mask = InputMask(*state);
   if (controllerGone) {
     // Back after it was given up (or another in its place): what is down now gives
@@ -66,6 +77,10 @@ void HCJoystick::Sample(MappingTable* table, DIJOYSTATE* state) {
     ignoreMask |= mask & kEntryBits;
   }
   (this->*dispatch)(table, mask);
+  if (dispatch == &HCJoystick::DispatchNormal)
+    MoveByStick(*table, *state);
+  else
+    StopStickMotion();  // the dialog's passes send nothing
   prevMask = mask;
   ignoreMask &= mask;  // seen up, under whichever handler: its next press counts again
 }
@@ -95,14 +110,16 @@ const DWORD kPovFullCircle = 36000;  // hundredths of a degree
 
 uint64_t HCJoystick::InputMask(const DIJOYSTATE& state) const {
   uint32_t low = 0;
-  if (state.lX < lowThreshold)
-    low |= 1u;
-  else if (state.lX > highThreshold)
-    low |= 2u;
-  if (state.lY < lowThreshold)
-    low |= 4u;
-  else if (state.lY > highThreshold)
-    low |= 8u;
+  if (!(motionPairs & 1)) {
+    if (state.lX < lowThreshold)
+      low |= 1u;
+    else if (state.lX > highThreshold)
+      low |= 2u;
+    if (state.lY < lowThreshold)
+      low |= 4u;
+    else if (state.lY > highThreshold)
+      low |= 8u;
+  }
   // Button n sets bit (4 + n) mod 32: buttons 28 to 31 merge into the four directions.
   uint32_t bit = 1u << 4;
   for (int n = 0; n < 32; ++n) {
@@ -119,7 +136,7 @@ uint64_t HCJoystick::InputMask(const DIJOYSTATE& state) const {
   }
   for (int a = 0; a < EXTRA_AXIS_COUNT; ++a) {
     const AxisShape& axis = connection.axes[a];
-    if (!axis.present) continue;
+    if (!axis.present || motionPairs >> kExtraAxisPair[a] & 1) continue;
     int64_t value = state.*kExtraAxisFields[a];
     if (value < axis.below)
       mask |= uint64_t{1} << (kAxisFirstInput + 2 * a);

@@ -27,6 +27,7 @@
 #include "engine/EngineEvents.h"
 #include "engine/HIEditSink.h"
 #include "engine/HCInputSender.h"
+#include "engine/StickMotion.h"
 #include "input/HCDXInput.h"
 #include "mapping/MappingTable.h"
 
@@ -69,6 +70,18 @@ class HCJoystick : public HCDXInput {
   uint64_t InputMask(const DIJOYSTATE& state) const REQUIRES(lock);
   // Each extra axis's rest from this reading, and the thresholds around it.
   void TakeRest(const DIJOYSTATE& state) REQUIRES(lock);
+
+  // ---- A stick as a mouse (StickMouse.cpp): the pairs in cursor or wheel mode move by
+  // how far they are pushed and the time since the last pass; a normal pass calls it
+  // after its inputs. A pair in either mode gives none of its four direction inputs.
+  void MoveByStick(const MappingTable& table, const DIJOYSTATE& state) REQUIRES(lock);
+  // The pairs' carries dropped and their timing started afresh: a new table, a stop, a
+  // lost or new controller, or the dialog taking over.
+  void StopStickMotion() REQUIRES(lock);
+  // A pair is outside its dead zone in cursor or wheel mode: the next pass comes soon.
+  bool StickMoving() const REQUIRES(lock) { return stickMoving != 0; }
+  // Pair `pair`'s deflection in this state; 0 where the device lacks one of its axes.
+  int PairDeflection(int pair, const DIJOYSTATE& state, StickDeflection* d) const REQUIRES(lock);
 
   // ---- Dispatch handlers; they and everything they call run under the engine lock
   void DispatchNormal(MappingTable* table, uint64_t mask) REQUIRES(lock);
@@ -127,6 +140,13 @@ class HCJoystick : public HCDXInput {
   MappingTable* heldTable GUARDED_BY(lock);  // the table of the last normal dispatch: the held outputs are its entries
   bool controllerGone GUARDED_BY(lock);   // reads failed long enough to let go; the next good read starts afresh
 
+  uint32_t motionPairs GUARDED_BY(lock);              // bit p: pair p is a cursor or a wheel this pass
+  uint32_t stickMoving GUARDED_BY(lock);              // bit p: pair p was outside its dead zone last pass
+  int32_t stickModes[kStickCount] GUARDED_BY(lock);   // each pair's mode on the last pass
+  MotionCarry stickCarry[kStickCount] GUARDED_BY(lock);
+  int64_t lastPassCounter GUARDED_BY(lock);           // performance counter at the last good pass; 0 none
+  int64_t counterFrequency;                           // its ticks per second
+
  protected:
   // Sets the thresholds for the new range; a move from another connection (or a look's)
   // also releases what the engine holds and ignores what is down at the first read.
@@ -148,3 +168,14 @@ const uint64_t kStickAndButtonBits = 0xFFFFFFFFu;
 // are inputs 36 + 2a and 37 + 2a.
 const int kHatFirstInput = 32;
 const int kAxisFirstInput = 36;
+// The pair each extra axis belongs to, by ExtraAxis: Z/Rz is pair 1, Rx/Ry pair 2.
+const int kExtraAxisPair[EXTRA_AXIS_COUNT] = {1, 2, 2, 1};
+// While a pair moves the cursor or the wheel, passes come at least this often (ms).
+const DWORD kStickPassMs = 8;
+// The most time one pass's motion counts: a pass held up longer does not jump the cursor.
+const double kStickGapLimitMs = 100;
+// Steps a pass's motion notes: one cursor move, and the two wheels in one.
+const int kStickSteps = 2;
+// Room a pass needs in the sender: a step per entry, a release of everything as many
+// again, and the sticks' motion.
+const int kPassRoom = 2 * kInputCount + kStickSteps;

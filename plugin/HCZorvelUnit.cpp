@@ -207,6 +207,9 @@ DWORD HCZorvelUnit::PollLoop() {
       HCOutputGuard pass(joystick.EngineLock(), joystick.sender);
       joystick.Sample(&info.table, &state);
       period = ClampedInterval(info.table.pollInterval);
+      // A stick held still sends no change: while one moves the cursor or the wheel,
+      // the passes come often enough to move it smoothly.
+      if (joystick.StickMoving() && period > kStickPassMs) period = kStickPassMs;
     }
     if (current.load() != run) break;
     joystick.LookIfDue();  // only while lost, waiting or on a fallback, and outside the lock

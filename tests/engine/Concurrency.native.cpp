@@ -199,8 +199,9 @@ TEST(Concurrency, PassesWaitWhileTheSendBeforeThemIsHeldUp) {
 }
 
 // A pass goes on while the sender has room for it and a release of everything (two
-// steps per entry), not while it has less: with 20 inputs repeating, two passes noted
-// while the first send is held up leave exactly that room, and a third goes on.
+// steps per entry, and the sticks' motion), not while it has less: with kDown inputs
+// repeating, two passes noted while the first send is held up leave exactly that room,
+// and a third goes on.
 TEST(Concurrency, APassGoesOnWhileThereIsRoomForItAndARelease) {
   PlatformHooks hooks;
   hooks.SetTime(1000);
@@ -210,12 +211,12 @@ TEST(Concurrency, APassGoesOnWhileThereIsRoomForItAndARelease) {
   for (MappingEntry& entry : table.entries) entry.rapidInterval = 0;
   HCJoystick joystick;
   ASSERT_EQ(joystick.OpenController(GetModuleHandleW(nullptr), nullptr), 1);
-  const int kDown = 20;
+  const int kDown = (HCInputSender::kMaxSteps - kPassRoom) / 2;
   for (int button = 0; button < kDown; ++button) VjSetButton(pad, button, 1);
   DIJOYSTATE state;
   joystick.Sample(&table, &state);
   ASSERT_EQ(hooks.TakeSent().size(), size_t(kDown));
-  static_assert(HCInputSender::kMaxSteps - 2 * kDown == 2 * kInputCount, "two passes leave room for one and a release");
+  static_assert(HCInputSender::kMaxSteps - 2 * kDown == kPassRoom, "two passes leave room for one and a release");
 
   auto reads = [&] {
     VjDeviceInfo info;

@@ -989,4 +989,47 @@ TEST_F(UnitLifecycle, APollIntervalChangedWhileRunningHoldsFromTheNextPass) {
   }
 }
 
+// A stick held still sends no change event: while one moves the cursor, passes come
+// every 8 ms whatever the polling time, and back at the polling time once it rests.
+TEST_F(UnitLifecycle, AStickMovingTheCursorIsPolledEveryEightMilliseconds) {
+  HCZorvelInfo slow;
+  slow.table.pollInterval = 100;
+  WriteSettings(slow);
+  int pad = AddPad();
+  const long long k100 = 100 * 10000, k8 = 8 * 10000;
+  standin::HoldPerformanceCounter(1000000000000LL);
+  standin::RecordWaits(true);
+  HCZorvelUnit& u = Create();
+  ASSERT_EQ(u.Start(nullptr, 0), 1);
+  DWORD polling = u.threadId;
+  auto asked = [&] { return AskedOf(polling, true); };
+  auto waitsAfter = [&](size_t from, size_t n) {
+    EXPECT_TRUE(WaitUntil([&] { return asked().size() >= from + n; }));
+    return asked().size();
+  };
+  size_t rest = waitsAfter(0, 2);
+  {
+    HCLockGuard hold(u.joystick.EngineLock());  // between passes
+    u.info.table.sticks[0] = {STICK_CURSOR, 150, 800, 10, 1, 0, {0, 0}};
+    VjSetAxes(pad, 65535, 32767);
+    rest = asked().size();
+  }
+  size_t pushed = waitsAfter(rest, 4);
+  {
+    HCLockGuard hold(u.joystick.EngineLock());
+    VjSetAxes(pad, 32767, 32767);
+    pushed = asked().size();
+  }
+  size_t back = waitsAfter(pushed, 3);
+  EXPECT_EQ(u.Stop(), 1);
+  std::vector<long long> lengths = asked();
+  // The wait under way at each change may still be the old period; the others are exact.
+  for (size_t i = 0; i < back && i < lengths.size(); ++i) {
+    if (i == rest || i == pushed) continue;
+    EXPECT_EQ(lengths[i], i > rest && i < pushed ? k8 : k100) << i << " of " << rest << ".." << pushed << ".." << back;
+  }
+  Release();
+  standin::HoldPerformanceCounter(-1);
+}
+
 }  // namespace

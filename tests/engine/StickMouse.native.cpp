@@ -1,0 +1,148 @@
+// A stick as a mouse, pass by pass: the records a pair in cursor or wheel mode sends
+// over the counter's time, the direction inputs it no longer gives, and the motion that
+// ends at once on a mode change, a new table, a lost controller or the dialog.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "standin/control.h"
+#include "support/JoystickFixture.h"
+
+namespace {
+
+const long long kMs = 1000000;  // counter ticks, 10^9 a second
+
+class StickMouse : public JoystickTest {
+ public:
+  void SetUp() override {
+    JoystickTest::SetUp();
+    standin::HoldPerformanceCounter(1000 * kMs);
+    for (StickSettings& s : table.sticks) s = {STICK_DIRECTIONS, 150, 800, 10, 1, 0, {0, 0}};
+    // The main stick from -1000 to 1000, so that its centre is a value it can take.
+    VjShape shape;
+    VjDefaultShape(&shape);
+    for (int a : {VJ_AXIS_X, VJ_AXIS_Y}) {
+      shape.axisMin[a] = -kEnd;
+      shape.axisMax[a] = kEnd;
+      shape.rest[a] = 0;
+    }
+    VjSetShape(pad, &shape);
+    ASSERT_EQ(joystick.OpenController(GetModuleHandleW(nullptr), nullptr), 1);
+  }
+  void TearDown() override {
+    standin::HoldPerformanceCounter(-1);
+    JoystickTest::TearDown();
+  }
+  // The axes at these values (VjAxis order), the counter `ms` on, one pass.
+  Calls At(std::initializer_list<int32_t> axes, long long ms) {
+    int a = 0;
+    for (int32_t v : axes) VjSetAxis(pad, a++, v);
+    standin::AdvancePerformanceCounter(ms * kMs);
+    joystick.Sample(&table, &state);
+    return Sent();
+  }
+  // One of the ways motion ends, by its index in MotionEndsAtOnceAndStartsAfresh.
+  void EndMotion(int how) {
+    MappingTable incoming = table;
+    switch (how) {
+      case 0: table.sticks[0].mode = STICK_DIRECTIONS; At({kEnd, 0}, 16); break;
+      case 1: joystick.ReplaceTable(table, incoming); break;
+      case 2: joystick.SetDispatchConfiguring(nullptr); break;
+      case 3: joystick.ReleaseHeldOutputs(); break;
+      case 4:
+        VjSetResult(pad, VJ_GET_STATE, kInputLost);
+        At({kEnd, 0}, 16);
+        VjSetResult(pad, VJ_GET_STATE, 0);
+        break;
+    }
+  }
+  static const int32_t kEnd = 1000;  // the main stick's full tilt
+  static Calls Move(LONG dx, LONG dy) { return One(MouseRecord(MOUSEEVENTF_MOVE, dx, dy)); }
+};
+
+// A whole pad's axes (0 to 65535): about centred, and at the ends.
+const int32_t kC = 32767;
+const int32_t kFull = 65535;
+
+TEST_F(StickMouse, TheCursorMovesBySpeedAndTimeAndCarriesTheRest) {
+  table.sticks[0].mode = STICK_CURSOR;  // 800 px/s at full tilt, quadratic
+  EXPECT_EQ(At({kEnd, 0}, 16), Calls{}) << "a push that has just begun has moved for no time";
+  EXPECT_EQ(At({kEnd, 0}, 16), Move(12, 0));  // 12.8
+  EXPECT_EQ(At({kEnd, 0}, 16), Move(13, 0));  // 12.8 + 0.8
+  EXPECT_EQ(At({-kEnd, 0}, 10), Move(-7, 0)) << "0.6 carried, then 8 to the left";
+  EXPECT_EQ(At({0, -kEnd}, 10), Move(0, -8)) << "up is negative";
+  EXPECT_EQ(At({600, 800}, 10), Move(4, 6)) << "along the push: 4.8 and 6.4";
+  EXPECT_EQ(At({0, 575}, 100), Move(0, 20)) << "half past the dead zone, quadratic: 20 of 80 (0.4 carried)";
+  table.sticks[0].invertY = 1;
+  EXPECT_EQ(At({0, -kEnd}, 10), Move(0, 8)) << "inverted";
+  EXPECT_EQ(At({0, 0}, 10), Calls{}) << "at rest nothing moves";
+  EXPECT_EQ(At({149, 0}, 10), Calls{}) << "nor inside the dead zone";
+  EXPECT_EQ(At({kEnd, 0}, 10), Calls{}) << "and the carry went with the rest";
+  EXPECT_EQ(At({kEnd, 0}, 500), Move(80, 0)) << "a pass held up counts 100 ms at most";
+}
+
+TEST_F(StickMouse, APairInCursorOrWheelModeGivesNoneOfItsDirectionInputs) {
+  WholePad();
+  KeyEntry(1, 'R');   // the main stick's right
+  KeyEntry(37, 'Z');  // Z above its rest
+  KeyEntry(43, 'Q');  // Rz above its rest
+  KeyEntry(39, 'X');  // Rx above, another pair
+  KeyEntry(0, 'L');   // left, also bit 0 of button 28
+  table.sticks[0].mode = STICK_CURSOR;
+  table.sticks[1].mode = STICK_WHEEL;
+  Calls sent = At({kFull, kC, kFull, kFull, kC, kFull}, 16);
+  EXPECT_EQ(sent, (Calls{{KeyDown('X', 0x2D)}})) << "only Rx, whose pair gives directions, presses";
+  VjSetButton(pad, 28, 1);
+  EXPECT_EQ(At({kFull, kC, kFull, kFull, kC, kFull}, 16).front(), Calls{{KeyDown('L', 0x26)}}.front())
+      << "button 28 still folds onto the stick's left";
+}
+
+TEST_F(StickMouse, WheelNotchesFromEitherStick) {
+  WholePad();
+  table.sticks[2].mode = STICK_WHEEL;  // Rx across, Ry down; 10 notches a second
+  At({kC, kC, kC, kC, 0, kC}, 16);    // Ry pushed up: the push begins
+  EXPECT_EQ(At({kC, kC, kC, kC, 0, kC}, 100), One(MouseRecord(MOUSEEVENTF_WHEEL, 0, 0, WHEEL_DELTA)));
+  EXPECT_EQ(At({kC, kC, kC, kC, 0, kC}, 50), Calls{}) << "half a notch waits";
+  EXPECT_EQ(At({kC, kC, kC, kC, 0, kC}, 50), One(MouseRecord(MOUSEEVENTF_WHEEL, 0, 0, WHEEL_DELTA)));
+  EXPECT_EQ(At({kC, kC, kC, kFull, kFull, kC}, 100),
+            (Calls{{MouseRecord(MOUSEEVENTF_WHEEL, 0, 0, static_cast<DWORD>(-WHEEL_DELTA)),
+                    MouseRecord(MOUSEEVENTF_HWHEEL, 0, 0, WHEEL_DELTA)}}))
+      << "down and right: both wheels in one call";
+}
+
+TEST_F(StickMouse, APairWhoseAxesThePadLacksDoesNothing) {
+  table.sticks[1].mode = STICK_CURSOR;  // Z/Rz: the default pad has X and Y alone
+  table.sticks[2].mode = STICK_WHEEL;
+  for (int pass = 0; pass < 3; ++pass) EXPECT_EQ(At({kC, kC, 0, 0, 0, 0}, 16), Calls{}) << pass;
+  EXPECT_FALSE([&] { HCLockGuard g(joystick.EngineLock()); return joystick.StickMoving(); }());
+}
+
+TEST_F(StickMouse, MotionEndsAtOnceAndStartsAfresh) {
+  const char* const cases[] = {"a mode change", "a new table", "the dialog taking over",
+                                "everything let go (a stop)", "a failed read (an unplug)"};
+  for (int c = 0; c < 5; ++c) {
+    SCOPED_TRACE(cases[c]);
+    table.sticks[0].mode = STICK_CURSOR;
+    joystick.SetDispatchNormal();
+    At({0, 0}, 16);
+    Sent();
+    At({kEnd, 0}, 16);
+    ASSERT_EQ(At({kEnd, 0}, 16), Move(12, 0));  // 0.8 carried
+    {
+      HCLockGuard g(joystick.EngineLock());
+      EXPECT_TRUE(joystick.StickMoving());
+    }
+    EndMotion(c);
+    Sent();
+    {
+      HCLockGuard g(joystick.EngineLock());
+      EXPECT_FALSE(joystick.StickMoving());
+    }
+    table.sticks[0].mode = STICK_CURSOR;
+    joystick.SetDispatchNormal();
+    EXPECT_EQ(At({kEnd, 0}, 16), Calls{}) << "no time counted from before";
+    EXPECT_EQ(At({kEnd, 0}, 16), Move(12, 0)) << "no carry from before";
+  }
+}
+
+}  // namespace
