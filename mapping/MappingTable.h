@@ -49,10 +49,9 @@ struct MappingEntry {
   uint32_t fireStamp;
 };
 
-// How one pair of axes is read. Only mode 0 (the four directions of its entries) acts
-// yet; the other values are stored, loaded and kept as they come.
+// How one pair of axes is read: as the four directions of its entries, or as a mouse.
 struct StickSettings {
-  int32_t mode;
+  int32_t mode;         // StickMode: 0 directions, 1 cursor, 2 wheel; others act as 0
   int32_t deadZone;     // per mille of the half range
   int32_t cursorSpeed;  // pixels per second at full tilt
   int32_t wheelSpeed;   // notches per second at full tilt
