@@ -35,6 +35,8 @@ class HCDlgConfig : public HCWndChain<HCDlgConfig, HCDialog>, public HIEditSink 
   int OnOK() override;
 
   void FillDeviceList();
+  // Adds a device list item for joystick `id`; its index, or CB_ERR.
+  int AddDevice(const WCHAR* name, int32_t id);
   void ShowActionSummary(const MappingEntry& entry, int row);
   void ShowModeSummary(const MappingEntry& entry, int row);
   // Runs the editor for entry `index`; 1 when the entry was changed.
