@@ -208,7 +208,7 @@ DWORD HCZorvelUnit::PollLoop() {
   for (;;) {
     DWORD period;
     {
-      HCOutputGuard pass(joystick.EngineLock(), joystick.sender);
+      HCOutputGuard pass(joystick.EngineLock(), &joystick.sender);
       joystick.Sample(&info.table, &state);
       period = ClampedInterval(info.table.pollInterval);
     }
@@ -222,7 +222,7 @@ DWORD HCZorvelUnit::PollLoop() {
   // Stop gave up waiting: nothing stays down all the same. A newer run, if any, has
   // released and ignored everything itself.
   {
-    HCOutputGuard last(joystick.EngineLock(), joystick.sender);
+    HCOutputGuard last(joystick.EngineLock(), &joystick.sender);
     if (!thread.load()) joystick.ReleaseHeldOutputs();
   }
   return 0;
