@@ -77,7 +77,8 @@ class HCZorvelUnit final : public ITarnDll {
 
  private:
   // ShowMenu calls under way, and a release that waits for them: the last one out
-  // deletes the unit. A release counts itself for the time of its own work.
+  // ends the unit, and frees it unless the release said not to. A release counts
+  // itself for the time of its own work.
   static const uint32_t kReleased = 0x80000000u;
   static const uint32_t kKeepMemory = 0x40000000u;  // the release asked for no free
   static const uint32_t kUseCount = kKeepMemory - 1;
