@@ -2,15 +2,10 @@
 
 #include "base/Foreground.h"
 
+HCLock HCOpenWindows::registry;
+HCOpenWindows* HCOpenWindows::activeList = nullptr;
+
 namespace {
-
-// Every HCOpenWindows with a call open, on any thread; the hook looks through them.
-HCOpenWindows* activeList = nullptr;
-
-HCLock& RegistryLock() {
-  static HCLock lock;
-  return lock;
-}
 
 bool IsDialogClass(HWND window) {
   WCHAR name[8] = {0};
@@ -29,12 +24,14 @@ void EndAsCancelled(HWND dialog) {
 }  // namespace
 
 HCOpenWindows::Scope::Scope(HCOpenWindows& windows, Kind kind, HWND owner)
-    : windows(windows), kind(kind), owner(owner), outer(nullptr) {
+    : windows(windows), kind(kind), owner(owner), outer(nullptr), outerCaught(false) {
   bool first;
   {
     HCLockGuard hold(windows.lock);
     outer = windows.innermost;
+    outerCaught = windows.innermostCaught;
     windows.innermost = this;
+    windows.innermostCaught = false;
     first = !outer;
     if (first) windows.threadId = GetCurrentThreadId();
     if (kind == MENU) {
@@ -54,6 +51,7 @@ HCOpenWindows::Scope::~Scope() {
   {
     HCLockGuard hold(windows.lock);
     windows.innermost = outer;
+    windows.innermostCaught = outerCaught;
     if (kind == MENU) {
       windows.menuOwner = nullptr;
       windows.menuOpen = false;
@@ -79,10 +77,10 @@ void HCOpenWindows::OnCreated(HWND window, HWND owner) {
   if (!innermost || threadId != GetCurrentThreadId() || Holds(window) || dialogCount == kMaxDialogs) return;
   // The platform gives a dialog the top-level window above the owner it was told.
   HWND callOwner = innermost->owner;
-  bool own = innermost->kind == DIALOGS && !innermost->caught &&
+  bool own = innermost->kind == DIALOGS && !innermostCaught &&
              (owner == callOwner || (owner && callOwner && owner == GetAncestor(callOwner, GA_ROOT)));
   if (!own && !(owner && Holds(owner))) return;
-  if (own) innermost->caught = true;
+  if (own) innermostCaught = true;
   dialogs[dialogCount++] = window;
 }
 
@@ -132,13 +130,13 @@ BOOL HCOpenWindows::BringToFront() {
 }
 
 void HCOpenWindows::Register() {
-  HCLockGuard hold(RegistryLock());
+  HCLockGuard hold(registry);
   nextActive = activeList;
   activeList = this;
 }
 
 void HCOpenWindows::Unregister() {
-  HCLockGuard hold(RegistryLock());
+  HCLockGuard hold(registry);
   for (HCOpenWindows** at = &activeList; *at; at = &(*at)->nextActive) {
     if (*at != this) continue;
     *at = nextActive;
@@ -153,11 +151,11 @@ LRESULT CALLBACK HCOpenWindows::CatchDialogs(int code, WPARAM wParam, LPARAM lPa
   if (code == HCBT_CREATEWND) {
     const CREATESTRUCTW* created = reinterpret_cast<CBT_CREATEWNDW*>(lParam)->lpcs;
     if (!(created->style & WS_CHILD) && IsDialogClass(window)) {
-      HCLockGuard hold(RegistryLock());
+      HCLockGuard hold(registry);
       for (HCOpenWindows* open = activeList; open; open = open->nextActive) open->OnCreated(window, created->hwndParent);
     }
   } else if (code == HCBT_DESTROYWND) {
-    HCLockGuard hold(RegistryLock());
+    HCLockGuard hold(registry);
     for (HCOpenWindows* open = activeList; open; open = open->nextActive) open->OnDestroyed(window);
   }
   return CallNextHookEx(nullptr, code, wParam, lParam);

@@ -35,8 +35,9 @@ class HCOpenWindows {
     HCOpenWindows& windows;
     Kind kind;
     HWND owner;
-    bool caught = false;  // the call's own dialog has been created
+    // Set once, under the list's lock, on the call's own thread; read back as it ends.
     Scope* outer;
+    bool outerCaught;  // whether the call this one is inside had caught its dialog
   };
 
   // From now on Closed() answers true. Ends the dialogs caught, innermost first, as
@@ -50,21 +51,26 @@ class HCOpenWindows {
   // The hook's view of a window being created or destroyed on this thread.
   void OnCreated(HWND window, HWND owner);
   void OnDestroyed(HWND window);
-  bool Holds(HWND window) const;
+  bool Holds(HWND window) const REQUIRES(lock);
   // Into and out of the list the hook looks through.
   void Register();
   void Unregister();
   static LRESULT CALLBACK CatchDialogs(int code, WPARAM wParam, LPARAM lParam);
 
   static const int kMaxDialogs = 16;
+  // Every call on its own thread, CloseAll and BringToFront from any thread.
   mutable HCLock lock;
-  Scope* innermost = nullptr;
-  DWORD threadId = 0;  // the thread the calls run on, while one is open
-  HHOOK hook = nullptr;
-  HWND dialogs[kMaxDialogs] = {};
-  int dialogCount = 0;
-  HWND menuOwner = nullptr;
-  bool menuOpen = false;
+  Scope* innermost GUARDED_BY(lock) = nullptr;
+  bool innermostCaught GUARDED_BY(lock) = false;  // the innermost call's own dialog has been created
+  DWORD threadId GUARDED_BY(lock) = 0;  // the thread the calls run on, while one is open
+  HHOOK hook GUARDED_BY(lock) = nullptr;
+  HWND dialogs[kMaxDialogs] GUARDED_BY(lock) = {};
+  int dialogCount GUARDED_BY(lock) = 0;
+  HWND menuOwner GUARDED_BY(lock) = nullptr;
+  bool menuOpen GUARDED_BY(lock) = false;
   std::atomic<bool> closed{false};
-  HCOpenWindows* nextActive = nullptr;  // the list the hook looks through
+  // Every HCOpenWindows with a call open, on any thread; the hook looks through them.
+  static HCLock registry;
+  static HCOpenWindows* activeList GUARDED_BY(registry);
+  HCOpenWindows* nextActive GUARDED_BY(registry) = nullptr;
 };

@@ -196,7 +196,7 @@ UINT HCInputSender::PerformWindowCentre(const Step& step) {
   return SetCursorPos(Middle(rect.left, rect.right), Middle(rect.top, rect.bottom));
 }
 
-HCOutputGuard::HCOutputGuard(HCLock& held, HCInputSender& output) : lock(held), sender(output) {
+HCOutputGuard::HCOutputGuard(HCLock& held, HCInputSender* output) : lock(held), sender(*output) {
   lock.Enter();
   ++sender.depth;
 }

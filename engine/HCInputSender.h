@@ -64,7 +64,8 @@ class HCInputSender {
   UINT PerformWindowCentre(const Step& step);
   static const StepHandler kStepRows[STEP_COUNT];
 
-  // All under the engine lock.
+  // All under the engine lock: the sender's owner declares it guarded by that lock, so
+  // the compiler sees every use of the owner's sender, these included, made under it.
   int depth;    // guards the lock's holder has open
   int sending;  // a thread is sending steps it took from `pending`
   int pendingCount;
@@ -72,10 +73,11 @@ class HCInputSender {
 };
 
 // Holds the engine lock for a scope; what the sender notes meanwhile goes out after
-// the outermost guard has let go of the lock.
+// the outermost guard has let go of the lock. The sender comes by its address, as it
+// is taken before the lock is held.
 class SCOPED_CAPABILITY HCOutputGuard {
  public:
-  HCOutputGuard(HCLock& held, HCInputSender& output) ACQUIRE(held);
+  HCOutputGuard(HCLock& held, HCInputSender* output) ACQUIRE(held);
   ~HCOutputGuard() RELEASE();
   HCOutputGuard(const HCOutputGuard&) = delete;
   HCOutputGuard& operator=(const HCOutputGuard&) = delete;

@@ -4,7 +4,7 @@
 #include "input/HCJoystick.h"
 
 void HCJoystick::ReleaseHeldOutputs() {
-  HCOutputGuard guard(lock, sender);
+  HCOutputGuard guard(lock, &sender);
   StopStickMotion();
   uint64_t held = heldMask;
   heldMask = 0;
@@ -19,26 +19,26 @@ void HCJoystick::ReleaseHeldOutputs() {
 }
 
 void HCJoystick::IgnoreHeldInputs() {
-  HCOutputGuard guard(lock, sender);
+  HCOutputGuard guard(lock, &sender);
   ReleaseHeldOutputs();
   ignoreMask |= prevMask & kEntryBits;
 }
 
 void HCJoystick::ReplaceTable(MappingTable& live, const MappingTable& incoming) {
-  HCOutputGuard guard(lock, sender);
+  HCOutputGuard guard(lock, &sender);
   IgnoreHeldInputs();
   live = incoming;
 }
 
 void HCJoystick::SetDispatchConfiguring(HIEditSink* dialog) {
-  HCOutputGuard guard(lock, sender);
+  HCOutputGuard guard(lock, &sender);
   ReleaseHeldOutputs();
   configDialog = dialog;
   dispatch = &HCJoystick::DispatchConfiguring;
 }
 
 void HCJoystick::SetDispatchNormal() {
-  HCOutputGuard guard(lock, sender);
+  HCOutputGuard guard(lock, &sender);
   configDialog = nullptr;
   dispatch = &HCJoystick::DispatchNormal;
   IgnoreHeldInputs();

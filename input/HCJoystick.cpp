@@ -50,12 +50,12 @@ void HCJoystick::OnConnectionReplaced(int moving) {
 
 // The releases a move notes go out once this guard lets go of the lock.
 int HCJoystick::GuardedExchange(PendingConnection& built, DeviceConnection& previous, int moving, int expected) {
-  HCOutputGuard guard(lock, sender);
+  HCOutputGuard guard(lock, &sender);
   return Exchange(built, previous, moving, expected);
 }
 
 void HCJoystick::Sample(MappingTable* table, DIJOYSTATE* state) {
-  HCOutputGuard guard(lock, sender);
+  HCOutputGuard guard(lock, &sender);
   // While an earlier pass's input is still going out, the next waits, so that a
   // release of everything can always be noted after it.
   if (sender.Room() < kPassRoom) return;

@@ -118,7 +118,7 @@ class HCJoystick : public HCDXInput {
   static const int32_t kMouseRows[5][3];
   static const int32_t kMoveVectors[4][2];
 
-  HCInputSender sender;
+  HCInputSender sender GUARDED_BY(lock);  // notes under the lock, sends once it is let go
   int32_t highThreshold GUARDED_BY(lock);  // axis value above which right (X) or down (Y) is set
   int32_t lowThreshold GUARDED_BY(lock);   // axis value below which left (X) or up (Y) is set
   uint64_t prevMask GUARDED_BY(lock);      // mask of the last pass whose read succeeded

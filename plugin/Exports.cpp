@@ -27,7 +27,7 @@ extern "C" int IsDllLoad(int32_t hostValue, const WCHAR* version) {
 
 extern "C" ITarnDll* CreateTarnDll(HINSTANCE instance, int32_t) { return new (std::nothrow) HCZorvelUnit(instance); }
 
-// Every unit is an HCZorvelUnit: CreateTarnDll makes no other.
+// The same end as a host's delete through the table.
 extern "C" void ReleaseTarnDll(ITarnDll* unit) {
-  if (unit) static_cast<HCZorvelUnit*>(unit)->Release();
+  if (unit) unit->Destroy(kDestroyFree);
 }

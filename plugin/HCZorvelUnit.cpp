@@ -40,12 +40,20 @@ void HCZorvelUnit::StopForRelease() {
   joystick.ReleaseHeldOutputs();
 }
 
-void HCZorvelUnit::Release() {
-  uint32_t before = uses.fetch_add(kReleased + 1);
+void* HCZorvelUnit::Destroy(uint32_t flags) {
+  void* self = this;
+  Release(flags);
+  return self;
+}
+
+void HCZorvelUnit::Release(uint32_t flags) {
+  uint32_t mark = kReleased + 1 + ((flags & kDestroyFree) ? 0 : kKeepMemory);
+  uint32_t before = uses.load();
+  do {
+    if (before & kReleased) return;  // a release is under way: its menu is still open
+  } while (!uses.compare_exchange_weak(before, before + mark));
 #ifdef _WIN32
   if (before & kUseCount) ReleaseFromMenu();
-#else
-  (void)before;  // no menu here
 #endif
   LeaveUse();
 }
@@ -56,7 +64,12 @@ bool HCZorvelUnit::EnterUse() {
 }
 
 void HCZorvelUnit::LeaveUse() {
-  if (uses.fetch_sub(1) == kReleased + 1) delete this;
+  uint32_t before = uses.fetch_sub(1);
+  if ((before & ~kKeepMemory) != kReleased + 1) return;
+  if (before & kKeepMemory)
+    this->~HCZorvelUnit();
+  else
+    delete this;
 }
 
 int HCZorvelUnit::GetName(DllText* name) {
@@ -204,7 +217,7 @@ DWORD HCZorvelUnit::PollLoop() {
   for (;;) {
     DWORD period;
     {
-      HCOutputGuard pass(joystick.EngineLock(), joystick.sender);
+      HCOutputGuard pass(joystick.EngineLock(), &joystick.sender);
       joystick.Sample(&info.table, &state);
       period = ClampedInterval(info.table.pollInterval);
       // A stick held still sends no change: while one moves the cursor or the wheel,
@@ -221,7 +234,7 @@ DWORD HCZorvelUnit::PollLoop() {
   // Stop gave up waiting: nothing stays down all the same. A newer run, if any, has
   // released and ignored everything itself.
   {
-    HCOutputGuard last(joystick.EngineLock(), joystick.sender);
+    HCOutputGuard last(joystick.EngineLock(), &joystick.sender);
     if (!thread.load()) joystick.ReleaseHeldOutputs();
   }
   return 0;

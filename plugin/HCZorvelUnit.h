@@ -16,17 +16,21 @@
 #include "plugin/SettingsCommands.h"
 #endif
 
-class HCZorvelUnit : public ITarnDll {
+// Final, with a destructor outside the table: the interface's last place is Destroy.
+class HCZorvelUnit final : public ITarnDll {
  public:
   explicit HCZorvelUnit(HINSTANCE instance);
-  ~HCZorvelUnit() override;
+  ~HCZorvelUnit();
   HCZorvelUnit(const HCZorvelUnit&) = delete;
   HCZorvelUnit& operator=(const HCZorvelUnit&) = delete;
 
-  // ReleaseTarnDll: deletes the unit, or, called while a menu or dialog of the unit is
-  // open (from a message its loop dispatched, say), stops it now, ends what is open as
-  // cancelled and leaves the deletion to the outermost ShowMenu as it returns.
-  void Release();
+  // ReleaseTarnDll, and a host's own delete through the table (flags kDestroyFree; 0
+  // ends the unit and leaves its memory to the caller): ends the unit, or, called
+  // while a menu or dialog of the unit is open (from a message its loop dispatched,
+  // say), stops it now, ends what is open as cancelled and leaves the end to the
+  // outermost ShowMenu as it returns. A unit released already does nothing more.
+  void* ZV_THISCALL Destroy(uint32_t flags) override;
+  void Release(uint32_t flags);
 
   int GetName(DllText* name) override;
   int GetInfo(DllVersion* version, DllBuffer* path, DllText* maker, DllText* category) override;
@@ -79,9 +83,11 @@ class HCZorvelUnit : public ITarnDll {
 
  private:
   // ShowMenu calls under way, and a release that waits for them: the last one out
-  // deletes the unit. A release counts itself for the time of its own work.
+  // ends the unit, and frees it unless the release said not to. A release counts
+  // itself for the time of its own work.
   static const uint32_t kReleased = 0x80000000u;
-  static const uint32_t kUseCount = kReleased - 1;
+  static const uint32_t kKeepMemory = 0x40000000u;  // the release asked for no free
+  static const uint32_t kUseCount = kKeepMemory - 1;
   std::atomic<uint32_t> uses{0};
   // A ShowMenu in: 0 while another use is under way.
   bool EnterUse();

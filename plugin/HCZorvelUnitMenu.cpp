@@ -72,11 +72,13 @@ void HCZorvelUnit::ReleaseFromMenu() {
   openWindows.CloseAll();
 }
 
-// The dialog edits the live table itself; nothing is written to a file here.
+// The dialog edits the live table itself; nothing is written to a file here. Each
+// window below is shown only if no release came before its call was counted: one from
+// another thread may land between ShowMenu's look and here, and found no call to end.
 void HCZorvelUnit::OpenConfigDialog(HWND owner) {
   HCDlgConfig dialog(&info, &joystick, &openWindows);
   HCOpenWindows::Scope open(openWindows, HCOpenWindows::DIALOGS, owner);
-  dialog.DoModal(instance, owner);
+  if (!openWindows.Closed()) dialog.DoModal(instance, owner);
 }
 
 // Each modal call below may come back after a release: the unit then goes on with
@@ -106,11 +108,12 @@ void HCZorvelUnit::LoadSettingsFrom(HWND owner) {
 
 FileChoice HCZorvelUnit::ChooseSettingsFile(int isOpen, WCHAR* name, HWND owner) {
   HCOpenWindows::Scope open(openWindows, HCOpenWindows::DIALOGS, owner);
+  if (openWindows.Closed()) return FALSE;
   return ChooseFile(isOpen, name, kFileNameLimit, owner, kSettingsFilter, kSettingsExt, nullptr, nullptr,
                     isOpen ? kLoadFlags : kSaveFlags);
 }
 
 void HCZorvelUnit::ShowOutcome(int result, HWND owner, const WCHAR* verb) {
   HCOpenWindows::Scope open(openWindows, HCOpenWindows::DIALOGS, owner);
-  ShowResult(result, owner, kObjectWord, verb);
+  if (!openWindows.Closed()) ShowResult(result, owner, kObjectWord, verb);
 }

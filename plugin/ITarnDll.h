@@ -40,6 +40,14 @@ static_assert(sizeof(DllBuffer) == 8 && offsetof(DllBuffer, text) == 4, "DllBuff
 static_assert(sizeof(DllIcon) == 8 && offsetof(DllIcon, reserved) == 4, "DllIcon layout");
 #endif
 
+// The host's compiler calls its members with `this` in ECX and the callee removing the
+// arguments; ours does the same on 32-bit Windows, said here where the host relies on it.
+#if defined(_WIN32) && defined(__i386__)
+#define ZV_THISCALL __attribute__((thiscall))
+#else
+#define ZV_THISCALL
+#endif
+
 // "Value" arguments are 32-bit values the unit never looks at, but for this one:
 // ShowMenu given it runs the configuration command at once, with no popup menu.
 const int32_t kShowMenuConfig = 0x5A560300;
@@ -63,8 +71,19 @@ class ITarnDll {
   virtual int Reserved6(int32_t value1, int32_t value2) { return 0; }
   virtual int Reserved7(int32_t value) { return 0; }
   virtual int Reserved8(int32_t value1, int32_t value2) { return 0; }
-  virtual ~ITarnDll() {}
+  // The last place is the one the host's compiler gives a virtual destructor: a single
+  // deleting destructor, which a `delete unit` of the host calls with flags 1. It ends
+  // the object, frees its memory when bit 0 of `flags` is set, and answers the object's
+  // address. Ours would lay out two places, so the interface declares no destructor of
+  // its own in the table; no default, as only the unit knows how it goes.
+  virtual void* ZV_THISCALL Destroy(uint32_t flags) = 0;
+
+ protected:
+  ~ITarnDll() = default;
 };
+
+// Bit 0 of Destroy's flags: free the memory as well.
+const uint32_t kDestroyFree = 1;
 
 // Positions in the virtual table as the host counts them (the destructor comes last).
 enum TarnSlot {

@@ -4,18 +4,24 @@
 
 #include <cstring>
 
+bool DeviceAnswers(UINT id) {
+  JOYINFOEX state;
+  std::memset(&state, 0, sizeof state);
+  state.dwSize = sizeof state;
+  state.dwFlags = JOY_RETURNALL;
+  return joyGetPosEx(id, &state) == JOYERR_NOERROR;
+}
+
 UINT ListedDeviceCount() {
   // No more ids than the platform has: a driver that answers every id ends here too.
   UINT count = joyGetNumDevs();
   UINT listed = 1;
-  for (UINT id = 1; id < count; ++id, ++listed) {
-    JOYINFOEX state;
-    std::memset(&state, 0, sizeof state);
-    state.dwSize = sizeof state;
-    state.dwFlags = JOY_RETURNALL;
-    if (joyGetPosEx(id, &state) != JOYERR_NOERROR) break;
-  }
+  for (UINT id = 1; id < count && DeviceAnswers(id); ++id) ++listed;
   return listed;
+}
+
+void FormatAbsentDeviceName(int32_t id, WCHAR (&out)[kDeviceNameLength]) {
+  wsprintfW(out, L"コントローラ%d (未接続)", id);
 }
 
 void FormatDeviceName(UINT id, WCHAR (&out)[kDeviceNameLength]) {

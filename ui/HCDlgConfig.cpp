@@ -51,17 +51,32 @@ HCDlgConfig::~HCDlgConfig() {
 
 void HCDlgConfig::OnDestroy() { joystick->SetDispatchNormal(); }
 
+// Each item carries its joystick id. The stored choice is always listed and selected,
+// unplugged or past a gap, so that opening the dialog and confirming it keeps it.
 void HCDlgConfig::FillDeviceList() {
+  int32_t chosen = info->table.deviceIndex;
+  WCHAR name[kDeviceNameLength];
+  int selected = CB_ERR;
   UINT listed = ListedDeviceCount();
   for (UINT id = 0; id < listed; ++id) {
-    WCHAR name[kDeviceNameLength];
     FormatDeviceName(id, name);
-    deviceList.AddString(name);
+    int item = AddDevice(name, static_cast<int32_t>(id));
+    if (static_cast<int32_t>(id) == chosen) selected = item;
   }
-  deviceList.SetCurSel(0);
-  // An index beyond the list selects nothing; not every implementation of the list
-  // clears the selection for it, so it is cleared here.
-  if (deviceList.SetCurSel(info->table.deviceIndex) == CB_ERR) deviceList.SetCurSel(-1);
+  if (selected == CB_ERR) {
+    if (chosen >= 0 && DeviceAnswers(static_cast<UINT>(chosen)))
+      FormatDeviceName(static_cast<UINT>(chosen), name);
+    else
+      FormatAbsentDeviceName(chosen, name);
+    selected = AddDevice(name, chosen);
+  }
+  deviceList.SetCurSel(selected);
+}
+
+int HCDlgConfig::AddDevice(const WCHAR* name, int32_t id) {
+  int item = deviceList.AddString(name);
+  if (item >= 0) deviceList.SetItemData(item, static_cast<LPARAM>(id));
+  return item;
 }
 
 void HCDlgConfig::ShowActionSummary(const MappingEntry& entry, int row) {
@@ -150,10 +165,12 @@ int HCDlgConfig::OnOK() {
   if (UnitReleased()) return 0;  // ended already, as cancelled
   int device = deviceList.GetCurSel();
   uint32_t poll = static_cast<uint32_t>(pollField.GetValue());
+  // Nothing selected (the list could not be filled): the stored choice stays.
+  int32_t deviceIndex = device == CB_ERR ? info->table.deviceIndex
+                                         : static_cast<int32_t>(deviceList.GetItemData(device));
   // An empty field reads 0; the field's range already holds every number typed.
   if (poll < kMinPoll) poll = kMinPoll;
   if (poll > kMaxPoll) poll = kMaxPoll;
-  int32_t deviceIndex = device == CB_ERR ? 0 : device;
   {
     HCLockGuard hold(joystick->EngineLock());
     info->table.deviceIndex = deviceIndex;

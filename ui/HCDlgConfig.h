@@ -41,6 +41,8 @@ class HCDlgConfig : public HCWndChain<HCDlgConfig, HCDialog>, public HIEditSink 
   int OnOK() override;
 
   void FillDeviceList();
+  // Adds a device list item for joystick `id`; its index, or CB_ERR.
+  int AddDevice(const WCHAR* name, int32_t id);
   void ShowActionSummary(const MappingEntry& entry, int row);
   void ShowModeSummary(const MappingEntry& entry, int row);
   // Runs the editor for entry `index` over the topmost of this dialog and the extended

@@ -15,4 +15,9 @@ class HCComboBox : public HCWnd {
   int SetCurSel(int index) { return static_cast<int>(SendMessageW(hwnd, CB_SETCURSEL, static_cast<WPARAM>(index), 0)); }
   // The selected index, or CB_ERR when nothing is selected.
   int GetCurSel() const { return static_cast<int>(SendMessageW(hwnd, CB_GETCURSEL, 0, 0)); }
+  // The value an item carries beside its text; CB_ERR for an index beyond the list.
+  int SetItemData(int index, LPARAM data) {
+    return static_cast<int>(SendMessageW(hwnd, CB_SETITEMDATA, static_cast<WPARAM>(index), data));
+  }
+  LPARAM GetItemData(int index) const { return SendMessageW(hwnd, CB_GETITEMDATA, static_cast<WPARAM>(index), 0); }
 };

@@ -341,7 +341,7 @@ TEST(SendsUnderTheLock, AFullSenderRefusesMoreAndSendsWhatItNoted) {
   const int room = HCInputSender::kMaxSteps;
   std::vector<POINT> jumps;
   {
-    HCOutputGuard guard(lock, sender);
+    HCOutputGuard guard(lock, &sender);
     for (int i = 0; i < room; ++i) {
       if (i % 2) {
         EXPECT_EQ(sender.JumpTo(i, -i), 1);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <functional>
 #include <future>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -500,6 +501,24 @@ TEST_F(UnitLifecycle, ReleaseWithoutStopJoinsTheThreadAndReleasesHeldKeys) {
   ASSERT_EQ(u.Start(nullptr, 0), 1);
   ASSERT_TRUE(HoldEnter(device));
   Release();
+  EXPECT_EQ(standin::LiveThreadCount(), threads);
+  EXPECT_EQ(Keys(GetCurrentThreadId()), std::vector<Key>{kEnterUp});
+  VjDeviceInfo info;
+  VjGetInfo(device, &info);
+  EXPECT_EQ(info.liveObjects, 0);
+}
+
+// Destroy without the free flag, as a host's explicit destructor call makes it: the
+// unit ends as a release ends it, and its memory (here not the heap's) stays the
+// caller's; the answer is the unit's address either way.
+TEST_F(UnitLifecycle, DestroyWithoutTheFreeFlagEndsTheUnitInPlace) {
+  int device = AddPad();
+  alignas(HCZorvelUnit) static unsigned char place[sizeof(HCZorvelUnit)];
+  std::memset(place, 0x5C, sizeof place);
+  HCZorvelUnit* u = new (place) HCZorvelUnit(kModule);
+  ASSERT_EQ(u->Start(nullptr, 0), 1);
+  ASSERT_TRUE(HoldEnter(device));
+  EXPECT_EQ(u->Destroy(0), static_cast<void*>(place));
   EXPECT_EQ(standin::LiveThreadCount(), threads);
   EXPECT_EQ(Keys(GetCurrentThreadId()), std::vector<Key>{kEnterUp});
   VjDeviceInfo info;

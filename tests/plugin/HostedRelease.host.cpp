@@ -4,6 +4,8 @@
 // called again while a dialog of the unit is open.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <functional>
 #include <map>
 #include <string>
@@ -314,6 +316,43 @@ TEST_F(HostedRelease, AReleaseWhileTheMenuOrADialogIsOpen) {
     EXPECT_EQ(next.Stop(), 1);
     library.ReleaseTarnDll(next.Pointer());
   }
+}
+
+// A host that releases the unit again while the first release waits for the menu to
+// return: the second does nothing more, and the unit is freed once, as ShowMenu returns.
+TEST_F(HostedRelease, ASecondReleaseWhileTheMenuIsOpenDoesNothingMore) {
+  PinnedFolder folder(100);
+  TarnLibrary library;
+  std::wstring dll;
+  Install(folder, library, &dll);
+  if (HasFatalFailure()) return;
+  void* created = library.CreateTarnDll(0);
+  ASSERT_NE(created, nullptr);
+  HANDLE heap = reinterpret_cast<HANDLE>(_get_heap_handle());
+  SIZE_T size = HeapSize(heap, 0, created);
+  ASSERT_NE(size, static_cast<SIZE_T>(-1));
+  TarnUnit unit(created);
+  hookedKeys.clear();
+  StartHoldingTheKey(unit);
+  if (HasFatalFailure()) return;
+  SIZE_T whileOpen = 0;
+  DialogDriver driver;
+  driver.Then(MenuItem(kConfigItem));
+  driver.Then([&](HWND, const SeenDialog& seen) {
+    if (seen.title != L"コンフィグ") return false;
+    library.ReleaseTarnDll(created);
+    library.ReleaseTarnDll(created);
+    whileOpen = HeapSize(heap, 0, created);
+    return true;
+  });
+  HWND owner = window.Handle();
+  EXPECT_EQ(unit.Call(SLOT_SHOW_MENU, 0, Arg(&owner)), 1u);
+  EXPECT_EQ(HeapSize(heap, 0, created), static_cast<SIZE_T>(-1)) << "the unit was not freed";
+  EXPECT_EQ(whileOpen, size) << "freed under its own menu";
+  EXPECT_EQ(unit.unbalancedCalls, 0);
+  EXPECT_TRUE(driver.Done());
+  EXPECT_EQ(driver.Unexpected(), 0);
+  EXPECT_TRUE(CameUpSince(0, kHeldKey));
 }
 
 // Each case: the steps up to the window in which the host calls ShowMenu again, and

@@ -4,6 +4,8 @@
 // host's foreground window recorded.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstring>
 #include <utility>
@@ -528,6 +530,48 @@ TEST_F(HostedUnit, ReleaseWithoutStopEndsTheThreadAndReleasesHeldKeys) {
   library.Unload();  // and the library goes with nothing of it still running
 }
 
+
+// The last place of the table called as the host's compiler calls a virtual destructor,
+// through the same thiscall thunk as every operation: `delete unit` passes flags 1, an
+// explicit destructor call flags 0. Either way the unit ends as ReleaseTarnDll ends it
+// (its thread gone, the held key up, the controller let go), the callee removes the
+// flags from the stack and answers the unit's address; only flags 1 frees the memory,
+// which both sides take from the C runtime's heap.
+TEST_F(HostedUnit, TheLastPlaceIsTheDeletingDestructorOfTheHostsCompiler) {
+  HANDLE heap = reinterpret_cast<HANDLE>(_get_heap_handle());
+  ASSERT_NE(heap, nullptr);
+  int device = AddPad();
+  for (uint32_t flags : {1u, 0u}) {
+    SCOPED_TRACE(testing::Message() << "flags " << flags);
+    void* created = library.CreateTarnDll(0);
+    ASSERT_NE(created, nullptr);
+    // The heap's answer for a block it has taken back is -1; the run's heap checks
+    // keep freed blocks aside a while, so HeapValidate would still pass them.
+    SIZE_T size = HeapSize(heap, 0, created);
+    ASSERT_NE(size, static_cast<SIZE_T>(-1));
+    TarnUnit u(created);
+    window.Take();
+    window.KeepForeground();
+    ASSERT_EQ(u.Start(window.Handle()), 1);
+    pad.SetButton(device, 0, true);
+    ASSERT_TRUE(WaitMessage(WM_KEYDOWN, VK_RETURN)) << Received();
+
+    const void* const* table = *static_cast<const void* const* const*>(created);
+    int32_t delta = 99;
+    uint32_t result = ThiscallInvoke(table[SLOT_DESTRUCTOR], created, &flags, 1, &delta);
+    SIZE_T after = HeapSize(heap, 0, created);  // before anything else allocates
+    EXPECT_EQ(delta, 0) << "the flags were left on the caller's stack";
+    EXPECT_EQ(result, Arg(created));
+    EXPECT_EQ(after, flags ? static_cast<SIZE_T>(-1) : size);
+    EXPECT_TRUE(WaitMessage(WM_KEYUP, VK_RETURN)) << Received();
+    int reads = pad.Calls(device, VJ_GET_STATE);
+    window.PumpFor(60);
+    EXPECT_EQ(pad.Calls(device, VJ_GET_STATE), reads) << "a pass after the unit ended";
+    EXPECT_EQ(LiveObjects(device), 0);
+    if (!flags) free(created);  // an ended object's memory is its caller's
+    pad.SetButton(device, 0, false);
+  }
+}
 
 // Unplugged while Enter is held, the key goes up; plugged back as a new device, the unit
 // finds it again by itself, ignores the button still down and answers the next press.

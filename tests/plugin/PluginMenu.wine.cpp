@@ -113,6 +113,32 @@ TEST_F(PluginMenu, TheConfigValueOpensTheDialogWithoutTheMenu) {
   }
 }
 
+// A release from another thread may land after ShowMenu looked whether the unit was
+// released and before the command's window counts among what is open: the command
+// then shows nothing at all, as nothing would close it.
+TEST_F(PluginMenu, ACommandAfterAReleaseShowsNothing) {
+  struct Case {
+    const char* name;
+    void (*command)(HCZorvelUnit& unit, HWND owner);
+  };
+  const Case cases[] = {
+      {"コンフィグ", [](HCZorvelUnit& unit, HWND owner) { unit.OpenConfigDialog(owner); }},
+      {"設定を保存", [](HCZorvelUnit& unit, HWND owner) { unit.SaveSettingsAs(owner); }},
+      {"設定を読み込む", [](HCZorvelUnit& unit, HWND owner) { unit.LoadSettingsFrom(owner); }},
+      {"the result box", [](HCZorvelUnit& unit, HWND owner) { unit.ShowOutcome(1, owner, L"保存"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HCZorvelUnit unit(ui.dll);
+    unit.openWindows.CloseAll();
+    DialogDriver driver;
+    c.command(unit, ui.owner);
+    EXPECT_TRUE(driver.Seen().empty());
+    EXPECT_EQ(driver.Unexpected(), 0);
+    EXPECT_TRUE(unit.joystick.dispatch == &HCJoystick::DispatchNormal);
+  }
+}
+
 TEST_F(PluginMenu, AModuleWithoutTheMenuShowsNothing) {
   HCZorvelUnit unit(GetModuleHandleW(nullptr));  // the test program holds no menu 200
   DialogDriver driver;

@@ -20,7 +20,7 @@ void Note(const char* call) {
   calls += call;
 }
 
-class RecordingUnit : public ITarnDll {
+class RecordingUnit final : public ITarnDll {
  public:
   int GetName(DllText* name) override {
     Note("GetName");
@@ -63,14 +63,19 @@ class RecordingUnit : public ITarnDll {
     }
     return 0;
   }
-  ~RecordingUnit() override { Note("Release"); }
+  void* Destroy(uint32_t flags) override {
+    void* self = this;
+    Note("Release");
+    if (flags & kDestroyFree) delete this;
+    return self;
+  }
 };
 
 }  // namespace
 
 extern "C" int IsDllLoad(int32_t, const WCHAR*) { return 1; }
 extern "C" ITarnDll* CreateTarnDll(HINSTANCE, int32_t) { return new RecordingUnit; }
-extern "C" void ReleaseTarnDll(ITarnDll* unit) { delete unit; }
+extern "C" void ReleaseTarnDll(ITarnDll* unit) { unit->Destroy(kDestroyFree); }
 // What was called since the last take.
 extern "C" const char* TakeRecordedCalls() {
   static std::string taken;

@@ -2,7 +2,10 @@
 // virtual controllers answer on both lanes: which ids are listed and how each is named.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/PlatformHooks.h"
@@ -92,6 +95,21 @@ TEST_F(DeviceNames, TheListHoldsTheIdsThatAnswerInOrder) {
   VjUnplug(second);
   EXPECT_EQ(ListedDeviceCount(), 1u);
   EXPECT_EQ(Name(1), L"コントローラ1");
+}
+
+// The stored choice with nothing answering for it.
+TEST_F(DeviceNames, AnAbsentChoiceIsNamedAsAway) {
+  const std::pair<int32_t, const wchar_t*> cases[] = {
+      {2, L"コントローラ2 (未接続)"}, {15, L"コントローラ15 (未接続)"}, {-1, L"コントローラ-1 (未接続)"},
+      {INT32_MIN, L"コントローラ-2147483648 (未接続)"},
+  };
+  for (const auto& c : cases) {
+    WCHAR text[kDeviceNameLength + 8];
+    for (WCHAR& ch : text) ch = L'#';
+    FormatAbsentDeviceName(c.first, reinterpret_cast<WCHAR(&)[kDeviceNameLength]>(text));
+    EXPECT_EQ(std::wstring(text), c.second);
+    for (int i = kDeviceNameLength; i < kDeviceNameLength + 8; ++i) EXPECT_EQ(text[i], L'#') << "past the buffer";
+  }
 }
 
 }  // namespace

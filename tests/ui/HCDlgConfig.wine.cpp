@@ -15,6 +15,7 @@
 #include "support/DialogDriver.h"
 #include "support/JoystickFixture.h"
 #include "support/MappingEntries.h"
+#include "support/TestFiles.h"
 #include "support/UiFixture.h"
 #include "ui/EditRequest.h"
 #include "ui/HCDlgConfig.h"
@@ -275,7 +276,7 @@ TEST_F(ConfigDialog, OkStoresTheControllerChoiceAndThePollingTime) {
   };
   const Case cases[] = {
       {L"5", 0, 10, 0}, {L"", 0, 10, 0}, {L"100", 0, 100, 0}, {L"250", 0, 100, 0}, {L"42", 0, 42, 0},
-      {L"42", 3, 42, 0},  // beyond the list: nothing selected, stored as 0
+      {L"42", 3, 42, 3},  // no controller 3: listed as away, selected, kept
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "typed " << testing::PrintToString(std::wstring(c.typed)) << " device "
@@ -290,30 +291,41 @@ TEST_F(ConfigDialog, OkStoresTheControllerChoiceAndThePollingTime) {
       return Press(d, IDOK);
     });
     EXPECT_EQ(Run(driver), IDOK);
-    EXPECT_EQ(selected, c.deviceIndex == 0 ? 0 : CB_ERR);
+    EXPECT_EQ(selected, c.deviceIndex == 0 ? 0 : 1);
     EXPECT_EQ(info.table.pollInterval, c.poll);
     EXPECT_EQ(info.table.deviceIndex, c.device);
   }
 }
 
 // The list holds the controllers the platform's joystick functions answer for (the
-// virtual ones here), each named after its id and product; the table's index selects.
-TEST_F(ConfigDialog, TheDeviceListNamesTheControllersThatAnswer) {
+// virtual ones here), each named after its id and product, and always the table's
+// choice, selected: named as away when no controller answers for it.
+TEST_F(ConfigDialog, TheDeviceListNamesTheControllersThatAnswerAndTheChoice) {
   struct Case {
     const char* what;
-    int extra;  // controllers with ids 1, 2, ... beside the fixture's id 0
+    std::vector<int32_t> extra;  // ids of controllers beside the fixture's id 0, the first named "Stick 1"
+    int32_t deviceIndex;
     const wchar_t* names;
     int selected;
   };
   const Case cases[] = {
-      {"one", 0, L"コントローラ0 (Pad)|", CB_ERR},
-      {"three", 2, L"コントローラ0 (Pad)|コントローラ1 (Stick 1)|コントローラ2|", 2},
+      {"the first", {1}, 0, L"コントローラ0 (Pad)|コントローラ1 (Stick 1)|", 0},
+      {"three", {1, 2}, 2, L"コントローラ0 (Pad)|コントローラ1 (Stick 1)|コントローラ2|", 2},
+      {"the choice away", {}, 2, L"コントローラ0 (Pad)|コントローラ2 (未接続)|", 1},
+      {"the choice away after two", {1}, 5, L"コントローラ0 (Pad)|コントローラ1 (Stick 1)|コントローラ5 (未接続)|", 2},
+      {"the choice past a gap", {3}, 3, L"コントローラ0 (Pad)|コントローラ3 (Stick 1)|", 1},
+      {"an index no controller has", {}, -1, L"コントローラ0 (Pad)|コントローラ-1 (未接続)|", 1},
   };
+  VjSetProductName(pad, L"Pad");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    VjSetProductName(pad, L"Pad");
-    for (int i = 1; i <= c.extra; ++i) VjSetProductName(VjAddDevice(), i == 1 ? L"Stick 1" : L"");
-    info.table.deviceIndex = 2;
+    std::vector<int> added;
+    for (int32_t id : c.extra) {
+      added.push_back(VjAddDevice());
+      VjSetJoystickId(added.back(), id);
+      VjSetProductName(added.back(), added.size() == 1 ? L"Stick 1" : L"");
+    }
+    info.table.deviceIndex = c.deviceIndex;
     std::wstring devices;
     int selected = 0;
     DialogDriver driver;
@@ -325,7 +337,28 @@ TEST_F(ConfigDialog, TheDeviceListNamesTheControllersThatAnswer) {
     EXPECT_EQ(Run(driver), IDCANCEL);
     EXPECT_EQ(devices, c.names);
     EXPECT_EQ(selected, c.selected);
+    for (int device : added) VjUnplug(device);
   }
+}
+
+// The chosen controller unplugged: opening the dialog and confirming it keeps the
+// choice, in the table and in the file saved after.
+TEST_F(ConfigDialog, OkKeepsAChosenControllerThatIsAway) {
+  VjAddDevice();  // id 1
+  info.table.deviceIndex = 2;
+  DialogDriver driver;
+  driver.Then([&](HWND d, const SeenDialog&) { return Press(d, IDOK); });
+  EXPECT_EQ(Run(driver), IDOK);
+  EXPECT_EQ(info.table.deviceIndex, 2);
+  TempFolder folder;
+  std::wstring path = folder.Path(L"zorvelix.cfg");
+  ASSERT_EQ(info.SaveFile(path.c_str()), 1);
+  Bytes bytes;
+  ASSERT_TRUE(ReadBytes(path, &bytes));
+  ASSERT_EQ(bytes.size(), 1064u);
+  int32_t saved = -1;
+  std::memcpy(&saved, bytes.data() + 16, sizeof saved);  // the table's first field, after the header
+  EXPECT_EQ(saved, 2);
 }
 
 // OK with another controller chosen moves the joystick to it at once: the first one's
