@@ -1,14 +1,19 @@
 // zorvelix-host's paths and its request to end a running instance: the program's own
 // path however long it is, a library path made absolute and folded to one spelling,
-// and --exit answering "still running" whenever it could not see the instance go.
+// one key for one library file however its path is spelled, the library search kept
+// to the system folder, and --exit answering "still running" whenever it could not
+// see the instance go.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 #include <shellapi.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "base/HCHandle.h"
 #include "support/PlatformHooks.h"
 #include "support/TestFiles.h"
 #include "tray/Instance.h"
@@ -65,6 +70,109 @@ TEST(Instance, RelativeLibraryPathIsMadeFullAndFolded) {
   EXPECT_EQ(FoldedPath(L"pads\\Zorvelix.dll"), FoldedPath(folder + L"PADS\\zorvelix.DLL"));
 }
 
+std::wstring RecordingPlugin() {
+  WCHAR self[MAX_PATH];
+  DWORD n = GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring path(self, n);
+  return path.substr(0, path.find_last_of(L'\\') + 1) + L"zvrecording.dll";
+}
+
+// Every spelling of one file gives its identity; another file, even of the same bytes,
+// another; a path with no file behind it its folded text.
+TEST(Instance, KeyIsTheFileHoweverItsPathIsSpelled) {
+  TempFolder folder;
+  const std::wstring dll = folder.Path(L"zorvelix.dll");
+  ASSERT_TRUE(WriteBytes(dll, Bytes(100, 7)));
+  const std::wstring key = InstanceKey(dll);
+  EXPECT_NE(key, FoldedPath(dll));
+  std::wstring lower = dll;
+  CharLowerBuffW(&lower[0], static_cast<DWORD>(lower.size()));
+  const std::wstring spellings[] = {dll, L"\\\\?\\" + dll, lower, OnSecondDrive(dll)};
+  for (const std::wstring& spelling : spellings) EXPECT_EQ(Utf8(InstanceKey(spelling)), Utf8(key)) << Utf8(spelling);
+
+  TempFolder other;
+  const std::wstring copy = other.Path(L"zorvelix.dll");
+  ASSERT_TRUE(CopyFileW(dll.c_str(), copy.c_str(), FALSE));
+  EXPECT_NE(InstanceKey(copy), key);
+  const std::wstring missing = other.Path(L"gone.dll");
+  EXPECT_EQ(Utf8(InstanceKey(missing)), Utf8(FoldedPath(missing)));
+}
+
+// An instance that holds its mutex but has no window yet is still starting: --exit
+// does not answer that nothing runs, and answers so once the mutex is gone.
+TEST(Instance, InstanceStillInItsStartIsNotReportedAsEnded) {
+  const std::wstring key = FileIdentityKey(0x1234, 0, 99);
+  HCHandle starting(CreateMutexW(nullptr, FALSE, InstanceMutexName(key).c_str()));
+  ASSERT_TRUE(starting);
+  EXPECT_FALSE(EndRunningInstance(key, 60));
+  starting.Close();
+  EXPECT_TRUE(EndRunningInstance(key, 60));
+}
+
+// What the library search is asked for, with SetDefaultDllDirectories there or not.
+struct SearchCalls {
+  bool offered = true;
+  std::vector<DWORD> defaults;           // SetDefaultDllDirectories
+  std::vector<std::wstring> directories; // SetDllDirectoryW
+  std::vector<DWORD> loads;              // LoadLibraryExW's flags
+  std::wstring loaded;
+};
+SearchCalls search;
+ImportHook* procHook = nullptr;
+ImportHook* loadHook = nullptr;
+
+BOOL WINAPI RecordDefaults(DWORD flags) {
+  search.defaults.push_back(flags);
+  return TRUE;
+}
+FARPROC WINAPI OfferDefaults(HMODULE module, LPCSTR name) {
+  if (reinterpret_cast<uintptr_t>(name) > 0xFFFF && strcmp(name, "SetDefaultDllDirectories") == 0)
+    return search.offered ? reinterpret_cast<FARPROC>(&RecordDefaults) : nullptr;
+  return reinterpret_cast<FARPROC(WINAPI*)(HMODULE, LPCSTR)>(procHook->original())(module, name);
+}
+BOOL WINAPI RecordDirectory(LPCWSTR path) {
+  search.directories.push_back(path ? path : L"(null)");
+  return TRUE;
+}
+HMODULE WINAPI RecordLoad(LPCWSTR path, HANDLE file, DWORD flags) {
+  search.loads.push_back(flags);
+  search.loaded = path;
+  return reinterpret_cast<HMODULE(WINAPI*)(LPCWSTR, HANDLE, DWORD)>(loadHook->original())(path, file, flags);
+}
+
+// Wine takes the system's libraries first whatever the program asks; Windows takes
+// them from the program's folder unless told otherwise. So the calls themselves.
+TEST(Instance, LibrariesAreTakenFromTheSystemFolderOnly) {
+  const struct {
+    bool offered;
+    std::vector<DWORD> defaults;
+    std::vector<std::wstring> directories;
+    DWORD loadFlags;
+  } cases[] = {
+      {true, {LOAD_LIBRARY_SEARCH_SYSTEM32}, {}, LOAD_LIBRARY_SEARCH_SYSTEM32},
+      // Windows 7 without its 2011 update: the flag would be refused.
+      {false, {}, {L""}, 0},
+  };
+  ImportHook procs("kernel32.dll", "GetProcAddress", reinterpret_cast<void*>(&OfferDefaults));
+  ImportHook directory("kernel32.dll", "SetDllDirectoryW", reinterpret_cast<void*>(&RecordDirectory));
+  ImportHook load("kernel32.dll", "LoadLibraryExW", reinterpret_cast<void*>(&RecordLoad));
+  procHook = &procs;
+  loadHook = &load;
+  const std::wstring path = RecordingPlugin();
+  for (const auto& c : cases) {
+    search = SearchCalls();
+    search.offered = c.offered;
+    RestrictLibrarySearch();
+    EXPECT_EQ(search.defaults, c.defaults) << c.offered;
+    EXPECT_EQ(search.directories, c.directories) << c.offered;
+    PluginHost host;
+    EXPECT_EQ(host.Open(path), FAULT_NONE) << c.offered;
+    EXPECT_EQ(search.loads, std::vector<DWORD>{c.loadFlags}) << c.offered;
+    EXPECT_EQ(Utf8(search.loaded), Utf8(path)) << "by its full path";
+  }
+  procHook = loadHook = nullptr;
+}
+
 // Drops what the window's end posted, WM_QUIT among it, which a later test's modal
 // loop must not meet.
 void DropQueuedMessages() {
@@ -95,12 +203,8 @@ TEST(Instance, EndIsNotReportedWhenItCouldNotBeSeen) {
   const std::wstring folded = L"C:\\PADS\\ZORVELIX.DLL";
   EXPECT_TRUE(EndRunningInstance(folded, 0)) << "no instance: nothing is left running";
 
-  WCHAR self[MAX_PATH];
-  DWORD n = GetModuleFileNameW(nullptr, self, MAX_PATH);
-  std::wstring path(self, n);
-  path = path.substr(0, path.find_last_of(L'\\') + 1) + L"zvrecording.dll";
   PluginHost host;
-  ASSERT_EQ(host.Open(path), FAULT_NONE);
+  ASSERT_EQ(host.Open(RecordingPlugin()), FAULT_NONE);
   std::unique_ptr<TrayApp, void (*)(TrayApp*)> made(new TrayApp(host, InstanceName(folded), L""), EndAndDrop);
   TrayApp& app = *made;
   ASSERT_TRUE(app.Create(GetModuleHandleW(nullptr)));
