@@ -6,6 +6,7 @@
 #   in-process servers from the machine's classes only (a per-user entry is not
 #   seen), so the prefix's own entry is pointed at our DLL; Wine's dinput8.dll
 #   itself is left as it is.
+# - Y: is a second drive letter for C:.
 # - A crashing program prints Wine's backtrace and ends, instead of waiting on
 #   the debugger's crash dialog, so a crash fails the run rather than hanging it.
 # - Windows are not left to a window manager: Xvfb has none, and Wine waits 2 s for
@@ -17,6 +18,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 export WINEPREFIX="${WINEPREFIX:-$root/build/wineprefix}"
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEARCH=win32
+
+# Y: is C: under a second drive letter, as subst or a mapped drive gives one: the tests
+# spell one file two ways with it.
+ln -sfn ../drive_c "$WINEPREFIX/dosdevices/y:"
 
 dll="$root/build/win32/zvjoy.dll"
 stamp="$WINEPREFIX/zvjoy-prefix.stamp"

@@ -9,6 +9,9 @@ const WCHAR kHostWindowClass[] = L"ZorvelixTrayWindow";
 
 namespace {
 
+// How often --exit looks again for the window of an instance still in its start.
+const DWORD kStartPollMs = 20;
+
 // Runs a path query that reports the length it needs when the buffer is short.
 template <class Query>
 std::wstring GrowingQuery(const std::wstring& fallback, Query query) {
@@ -45,18 +48,40 @@ std::wstring FoldedPath(const std::wstring& path) {
   return folded;
 }
 
-HWND FindInstanceWindow(const std::wstring& foldedPath) {
-  return FindWindowW(kHostWindowClass, InstanceName(foldedPath).c_str());
+std::wstring InstanceKey(const std::wstring& path) {
+  // No access to the contents is asked, and every sharing allowed: the running
+  // instance holds the library loaded.
+  HCFileHandle file(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
+                                nullptr));
+  BY_HANDLE_FILE_INFORMATION info = {};
+  if (!file || !GetFileInformationByHandle(file.Get(), &info)) return FoldedPath(path);
+  return FileIdentityKey(info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow);
 }
 
-bool EndRunningInstance(const std::wstring& foldedPath, DWORD waitMs) {
-  HWND window = FindInstanceWindow(foldedPath);
-  if (!window) return true;
+HWND FindInstanceWindow(const std::wstring& key) {
+  return FindWindowW(kHostWindowClass, InstanceName(key).c_str());
+}
+
+bool EndRunningInstance(const std::wstring& key, DWORD waitMs) {
+  DWORD start = GetTickCount();
+  HWND window = FindInstanceWindow(key);
+  // Its mutex without its window: the instance is loading the library; its window
+  // comes next, and with it the way to end it.
+  while (!window) {
+    HCHandle starting(OpenMutexW(SYNCHRONIZE, FALSE, InstanceMutexName(key).c_str()));
+    if (!starting) return true;
+    DWORD spent = GetTickCount() - start;
+    if (spent >= waitMs) return false;
+    Sleep(spent + kStartPollMs < waitMs ? kStartPollMs : waitMs - spent);
+    window = FindInstanceWindow(key);
+  }
   DWORD processId = 0;
   GetWindowThreadProcessId(window, &processId);
   HCHandle process(OpenProcess(SYNCHRONIZE, FALSE, processId));
   // The instance ends as it does for its own 終了: keys let go, settings saved.
   if (!PostMessageW(window, WM_CLOSE, 0, 0)) return !IsWindow(window);
   if (!process) return false;
-  return WaitForSingleObject(process.Get(), waitMs) == WAIT_OBJECT_0;
+  DWORD spent = GetTickCount() - start;
+  return WaitForSingleObject(process.Get(), spent < waitMs ? waitMs - spent : 0) == WAIT_OBJECT_0;
 }

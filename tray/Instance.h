@@ -1,5 +1,6 @@
-// One running zorvelix-host per library: the library's path in one spelling, the
-// hidden window an instance owns under that path's name, and the request to end it.
+// One running zorvelix-host per library file: the key that names the file however its
+// path is spelled, the hidden window an instance owns under that key's name, and the
+// request to end it.
 #pragma once
 #include <windows.h>
 
@@ -15,8 +16,14 @@ std::wstring FullPath(const std::wstring& path);
 // spelling of one file gives one instance name.
 std::wstring FoldedPath(const std::wstring& path);
 
-// The hidden window of the instance running for this folded path; null when none.
-HWND FindInstanceWindow(const std::wstring& foldedPath);
+// The library file's identity (volume serial number and file index), so `\\?\`, another
+// case, a second drive letter or a share give one instance; the folded path where the
+// file cannot be opened.
+std::wstring InstanceKey(const std::wstring& path);
+
+// The hidden window of the instance running for this key; null when none.
+HWND FindInstanceWindow(const std::wstring& key);
 // Asks that instance to end and waits up to `waitMs` for its process to go; true
-// when no instance is left running.
-bool EndRunningInstance(const std::wstring& foldedPath, DWORD waitMs);
+// when no instance is left running. An instance still in its start (its mutex taken,
+// its window not yet made) is waited for within the same time.
+bool EndRunningInstance(const std::wstring& key, DWORD waitMs);

@@ -11,14 +11,29 @@ F Export(HMODULE module, const char* name) {
   return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name)));
 }
 
+typedef BOOL(WINAPI* SetDefaultDllDirectoriesFn)(DWORD);
+
+// Looked up, not imported: a program that imported it would not start where it is missing.
+SetDefaultDllDirectoriesFn FindSetDefaultDllDirectories() {
+  return Export<SetDefaultDllDirectoriesFn>(GetModuleHandleW(L"kernel32.dll"), "SetDefaultDllDirectories");
+}
+
 }  // namespace
+
+void RestrictLibrarySearch() {
+  if (SetDefaultDllDirectoriesFn restrict = FindSetDefaultDllDirectories()) restrict(LOAD_LIBRARY_SEARCH_SYSTEM32);
+  else SetDllDirectoryW(L"");
+}
 
 HostFault PluginHost::Open(const std::wstring& path) {
   Close();
   DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return FAULT_MISSING;
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) return FAULT_NOT_LOADABLE;
-  module = LoadLibraryW(path.c_str());
+  // Not LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR: the library's folder is where a plant lies.
+  // Where the flag is unknown, LoadLibraryExW refuses it.
+  DWORD search = FindSetDefaultDllDirectories() ? LOAD_LIBRARY_SEARCH_SYSTEM32 : 0;
+  module = LoadLibraryExW(path.c_str(), nullptr, search);
   if (!module) return FAULT_NOT_LOADABLE;
   IsDllLoadFn isDllLoad = Export<IsDllLoadFn>(module, "IsDllLoad");
   CreateTarnDllFn createTarnDll = Export<CreateTarnDllFn>(module, "CreateTarnDll");

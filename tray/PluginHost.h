@@ -9,6 +9,12 @@
 #include "plugin/ITarnDll.h"
 #include "tray/TrayText.h"
 
+// From here on this process takes libraries from the system folder only, so a library
+// planted beside the program under a system library's name (a winmm.dll left in the
+// Downloads folder) never runs. Windows 7 without its 2011 update lacks the means:
+// there only the current folder is taken off the search.
+void RestrictLibrarySearch();
+
 class PluginHost {
  public:
   PluginHost() = default;
@@ -16,7 +22,8 @@ class PluginHost {
   PluginHost(const PluginHost&) = delete;
   PluginHost& operator=(const PluginHost&) = delete;
 
-  // Loads the library, asks it for interface version 1.0.0 and makes its unit; on a
+  // Loads the library by its full path, what it imports from the system folder only,
+  // asks it for interface version 1.0.0 and makes its unit; on a
   // fault nothing stays loaded.
   HostFault Open(const std::wstring& path);
   ITarnDll* Unit() const { return unit; }

@@ -39,6 +39,8 @@ int Fail(HostFault fault, const std::wstring& path) {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+  // Before anything can load a library: none is taken from the program's folder.
+  RestrictLibrarySearch();
   // A library that cannot be loaded is reported in our own words, not by the loader.
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   HostArguments args = ParseArguments(Arguments());
@@ -48,14 +50,14 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   std::wstring library;
   if (args.library.empty()) library = program.substr(0, program.find_last_of(L"\\/") + 1) + kLibraryName;
   else library = FullPath(args.library);
-  std::wstring folded = FoldedPath(library);
-  if (args.exit) return EndRunningInstance(folded, kExitWait) ? 0 : 1;
+  std::wstring key = InstanceKey(library);
+  if (args.exit) return EndRunningInstance(key, kExitWait) ? 0 : 1;
 
   // The first instance for this library holds the mutex for its whole life.
-  HCHandle single(CreateMutexW(nullptr, FALSE, InstanceMutexName(folded).c_str()));
+  HCHandle single(CreateMutexW(nullptr, FALSE, InstanceMutexName(key).c_str()));
   if (single && GetLastError() == ERROR_ALREADY_EXISTS) {
     // The running one says so beside its icon, so the user sees the start was heard.
-    HWND running = args.logon ? nullptr : FindInstanceWindow(folded);
+    HWND running = args.logon ? nullptr : FindInstanceWindow(key);
     if (running) PostMessageW(running, TrayApp::kAgainMessage, 0, 0);
     return 0;
   }
@@ -63,7 +65,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   PluginHost host;
   HostFault fault = host.Open(library);
   if (fault != FAULT_NONE) return Fail(fault, library);
-  TrayApp app(host, InstanceName(folded), LogonCommand(program, args.library.empty() ? std::wstring() : library),
+  TrayApp app(host, InstanceName(key), LogonCommand(program, args.library.empty() ? std::wstring() : library),
               args.logon);
   if (!app.Create(instance)) return Fail(FAULT_NO_WINDOW, library);
 

@@ -26,6 +26,7 @@ const wchar_t kSaveFailedTail[] =
 const wchar_t kLicence[] = L"MIT ライセンス";
 const wchar_t kInstancePrefix[] = L"zorvelix-host-";
 const wchar_t kSessionNamespace[] = L"Local\\";
+const wchar_t kIdentityPrefix[] = L"file|";
 
 struct FaultRow {
   HostFault fault;
@@ -58,6 +59,14 @@ uint64_t Fnv1a(const std::wstring& text) {
     }
   }
   return hash;
+}
+
+// `bits` of `value` as lower-case hex digits, the highest first.
+std::wstring Hex(uint64_t value, int bits) {
+  static const wchar_t kHex[] = L"0123456789abcdef";
+  std::wstring digits;
+  for (int shift = bits - 4; shift >= 0; shift -= 4) digits += kHex[(value >> shift) & 0xF];
+  return digits;
 }
 
 }  // namespace
@@ -106,15 +115,13 @@ std::wstring LogonCommand(const std::wstring& program, const std::wstring& libra
   return command;
 }
 
-std::wstring InstanceName(const std::wstring& foldedPath) {
-  static const wchar_t kHex[] = L"0123456789abcdef";
-  uint64_t hash = Fnv1a(foldedPath);
-  std::wstring name = kInstancePrefix;
-  for (int shift = 60; shift >= 0; shift -= 4) name += kHex[(hash >> shift) & 0xF];
-  return name;
+std::wstring FileIdentityKey(uint32_t volumeSerial, uint32_t indexHigh, uint32_t indexLow) {
+  return kIdentityPrefix + Hex(volumeSerial, 32) + L"|" + Hex(indexHigh, 32) + Hex(indexLow, 32);
 }
 
-std::wstring InstanceMutexName(const std::wstring& foldedPath) { return kSessionNamespace + InstanceName(foldedPath); }
+std::wstring InstanceName(const std::wstring& key) { return kInstancePrefix + Hex(Fnv1a(key), 64); }
+
+std::wstring InstanceMutexName(const std::wstring& key) { return kSessionNamespace + InstanceName(key); }
 
 std::wstring FaultText(HostFault fault, const std::wstring& path) {
   for (const FaultRow& row : kFaultRows)

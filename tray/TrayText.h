@@ -54,12 +54,18 @@ std::wstring AboutText(const std::wstring& name, const UnitVersion& version, con
 // hold no quotes.
 std::wstring LogonCommand(const std::wstring& program, const std::wstring& library);
 
-// The name one running instance per library goes by: the library's full path, already
-// folded to one case, reduced to a fixed-width hash (a mutex or window name allows no
-// backslash and has a length limit that a path does not).
-std::wstring InstanceName(const std::wstring& foldedPath);
+// What tells one library file from every other, however its path is spelled: the
+// volume's serial number and the file's index on it. No path reads the same (a path
+// holds no '|').
+std::wstring FileIdentityKey(uint32_t volumeSerial, uint32_t indexHigh, uint32_t indexLow);
+
+// The name one running instance per library goes by: the library's key (its file
+// identity, or its full path folded to one case when the file cannot be opened)
+// reduced to a fixed-width hash (a mutex or window name allows no backslash and has a
+// length limit that a path does not).
+std::wstring InstanceName(const std::wstring& key);
 // The same in the session's own namespace, for the mutex.
-std::wstring InstanceMutexName(const std::wstring& foldedPath);
+std::wstring InstanceMutexName(const std::wstring& key);
 
 // Why the library could not be hosted.
 enum HostFault {

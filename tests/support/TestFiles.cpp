@@ -83,6 +83,11 @@ std::wstring BesideTests(const wchar_t* name) {
 }
 
 #ifdef _WIN32
+std::wstring OnSecondDrive(const std::wstring& path) {
+  if (path.size() < 2 || (path[0] != L'C' && path[0] != L'c') || path[1] != L':') return std::wstring();
+  return L"Y" + path.substr(1);
+}
+
 std::string Utf8(const std::wstring& text) {
   std::string out(text.size() * 3 + 1, '\0');
   int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), &out[0],

@@ -36,6 +36,9 @@ std::wstring BesideTests(const wchar_t* name);
 std::string Hex(const Bytes& bytes, size_t limit = 64);
 
 #ifdef _WIN32
+// The same path on Y:, which the Wine prefix of the tests makes a second letter for C:.
+std::wstring OnSecondDrive(const std::wstring& path);
+
 // A wide text as UTF-8, so an assertion failure shows Japanese texts as they are.
 std::string Utf8(const std::wstring& text);
 #endif

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/HCHandle.h"
 #include "hosts/common/HostWindow.h"
 #include "hosts/common/TarnHost.h"
 #include "support/DialogDriver.h"
@@ -18,6 +19,7 @@
 #include "tray/HostProcess.h"
 #include "tray/Instance.h"
 #include "tray/LogonRun.h"
+#include "tray/StartHold.h"
 #include "tray/TrayApp.h"
 #include "tray/TrayText.h"
 
@@ -65,14 +67,14 @@ class HostProgram : public ::testing::Test {
   // The program's hidden window for the library, once it is there.
   HWND WaitHidden(const std::wstring& library) {
     HWND found = nullptr;
-    window.WaitFor([&] { return (found = FindInstanceWindow(FoldedPath(library))) != nullptr; }, kWaitMs);
+    window.WaitFor([&] { return (found = FindInstanceWindow(InstanceKey(library))) != nullptr; }, kWaitMs);
     return found;
   }
 
   // Launched on the test's copy of the library, its hidden window found and its
   // controller plugged in: the state a user is in once the icon shows.
-  HostProcess& LaunchWithPad(HWND* hidden) {
-    HostProcess& p = Launch({dll});
+  HostProcess& LaunchWithPad(HWND* hidden, const std::wstring& program = std::wstring()) {
+    HostProcess& p = Launch({dll}, program);
     *hidden = WaitHidden(dll);
     EXPECT_NE(*hidden, nullptr) << "exit code " << p.WaitExit(0);
     EXPECT_TRUE(p.AttachPad(kWaitMs));
@@ -165,7 +167,7 @@ class HostProgram : public ::testing::Test {
       EXPECT_EQ(window.Count(WM_KEYUP, VK_RETURN), window.Count(WM_KEYDOWN, VK_RETURN)) << Received();
     }
     EXPECT_EQ(SettingsSize(), kSettingsSize);
-    EXPECT_EQ(FindInstanceWindow(FoldedPath(dll)), nullptr);
+    EXPECT_EQ(FindInstanceWindow(InstanceKey(dll)), nullptr);
   }
 
   size_t SettingsSize() {
@@ -278,7 +280,7 @@ TEST_F(HostProgram, NoLibraryNamedHostsTheOneBesideTheProgram) {
   ASSERT_NE(hidden, nullptr) << "exit code " << p.WaitExit(0);
   EXPECT_EQ(Launch({L"--exit"}, program).WaitExit(kWaitMs), 0u);
   EXPECT_EQ(p.WaitExit(kWaitMs), 0u);
-  EXPECT_EQ(FindInstanceWindow(FoldedPath(dll)), nullptr);
+  EXPECT_EQ(FindInstanceWindow(InstanceKey(dll)), nullptr);
 }
 
 TEST_F(HostProgram, ExitOptionWithNoInstanceEndsAtOnce) {
@@ -293,12 +295,14 @@ TEST_F(HostProgram, SecondStartForTheSameLibraryEndsAtOnce) {
   // Another spelling of the same file is the same instance.
   std::wstring lower = dll;
   CharLowerBuffW(&lower[0], static_cast<DWORD>(lower.size()));
-  for (const std::wstring& spelling : {dll, lower}) {
+  const std::wstring secondDrive = OnSecondDrive(dll);
+  ASSERT_TRUE(Exists(secondDrive)) << "no second drive letter for " << Utf8(dll);
+  for (const std::wstring& spelling : {dll, L"\\\\?\\" + dll, lower, secondDrive}) {
     HostProcess& second = Launch({spelling});
     EXPECT_EQ(second.WaitExit(kWaitMs), 0u) << Utf8(spelling);
+    EXPECT_TRUE(first.Alive()) << Utf8(spelling);
   }
-  EXPECT_TRUE(first.Alive());
-  EXPECT_EQ(FindInstanceWindow(FoldedPath(dll)), hidden);
+  EXPECT_EQ(FindInstanceWindow(InstanceKey(dll)), hidden);
 
   // A copy of the library elsewhere runs an instance of its own.
   TempFolder other;
@@ -311,6 +315,93 @@ TEST_F(HostProgram, SecondStartForTheSameLibraryEndsAtOnce) {
   EXPECT_EQ(Launch({L"--exit", otherDll}).WaitExit(kWaitMs), 0u);
   EXPECT_EQ(third.WaitExit(kWaitMs), 0u);
   EXPECT_TRUE(first.Alive());
+  // --exit finds the instance under any spelling too.
+  EXPECT_EQ(Launch({L"--exit", secondDrive}).WaitExit(kWaitMs), 0u);
+  EXPECT_EQ(first.WaitExit(kWaitMs), 0u);
+}
+
+// --exit while the instance has taken its mutex but not yet made its window (the
+// library is still loading): it waits for the window and ends the instance.
+TEST_F(HostProgram, ExitDuringTheStartEndsTheInstanceOnceItsWindowIsMade) {
+  HCHandle hold(CreateEventW(nullptr, TRUE, FALSE, kStartHoldEvent));
+  ASSERT_TRUE(hold);
+  const std::wstring held = folder.Path(L"zvholding.dll");
+  ASSERT_TRUE(CopyFileW((ProgramFolder() + L"zvholding.dll").c_str(), held.c_str(), FALSE));
+  const std::wstring key = InstanceKey(held);
+  HostProcess& p = Launch({held});
+  ASSERT_TRUE(window.WaitFor([&] { return bool(HCHandle(OpenMutexW(SYNCHRONIZE, FALSE, InstanceMutexName(key).c_str()))); },
+                             kWaitMs));
+  ASSERT_EQ(FindInstanceWindow(key), nullptr);
+  HostProcess& exit = Launch({L"--exit", held});
+  window.PumpFor(300);
+  EXPECT_TRUE(exit.Alive()) << "--exit answered " << exit.WaitExit(0) << " with the instance still starting";
+  SetEvent(hold.Get());
+  EXPECT_EQ(exit.WaitExit(kWaitMs), 0u);
+  EXPECT_FALSE(p.Alive()) << "--exit returned with the instance still running";
+  EXPECT_EQ(p.WaitExit(kWaitMs), 0u);
+}
+
+// Wine told to prefer a library's copy in the program's folder to its own, for the
+// programs of these names, while this lives. (A WINEDLLOVERRIDES a Windows program
+// sets does not reach the processes it starts; the per-program key does.)
+class PreferPlantedCopy {
+ public:
+  PreferPlantedCopy(const std::wstring& library, std::initializer_list<const wchar_t*> programs) {
+    for (const wchar_t* program : programs) {
+      std::wstring key = std::wstring(L"Software\\Wine\\AppDefaults\\") + program;
+      HKEY overrides = nullptr;
+      if (RegCreateKeyExW(HKEY_CURRENT_USER, (key + L"\\DllOverrides").c_str(), 0, nullptr, 0, KEY_SET_VALUE,
+                          nullptr, &overrides, nullptr) != ERROR_SUCCESS)
+        continue;
+      const wchar_t order[] = L"native,builtin";
+      RegSetValueExW(overrides, library.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(order), sizeof order);
+      RegCloseKey(overrides);
+      keys.push_back(key);
+    }
+  }
+  ~PreferPlantedCopy() {
+    for (const std::wstring& key : keys) RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
+  }
+  bool Set() const { return keys.size() == 2; }
+
+ private:
+  std::vector<std::wstring> keys;
+};
+
+// A library dropped beside the program under the name of a system library that the
+// plug-in imports (winmm) or the platform loads by name later (uxtheme), with Wine told
+// to prefer such a copy: a program that searches as Windows does by default takes it;
+// zorvelix-host starts, types and ends without it. (Wine's own libraries take a planted
+// version.dll at the process's start, before the program runs; nothing here loads
+// dwmapi or hid: this lane cannot show those.)
+TEST_F(HostProgram, LibraryPlantedBesideTheProgramNeverRuns) {
+  const std::wstring program = folder.Path(L"zorvelix-host.exe");
+  const std::wstring plain = folder.Path(L"zorvelix_plainload.exe");
+  ASSERT_TRUE(CopyFileW(HostProgramPath().c_str(), program.c_str(), FALSE));
+  ASSERT_TRUE(CopyFileW((ProgramFolder() + L"zorvelix_plainload.exe").c_str(), plain.c_str(), FALSE));
+  for (const std::wstring name : {L"winmm", L"uxtheme"}) {
+    SCOPED_TRACE(Utf8(name));
+    const std::wstring planted = folder.Path(name + L".dll");
+    const std::wstring marker = folder.Path(name + L".dll.loaded");
+    ASSERT_TRUE(CopyFileW((ProgramFolder() + L"zvplanted.dll").c_str(), planted.c_str(), FALSE));
+    PreferPlantedCopy prefer(name, {L"zorvelix-host.exe", L"zorvelix_plainload.exe"});
+    ASSERT_TRUE(prefer.Set());
+    EXPECT_EQ(Launch({dll}, plain).WaitExit(kWaitMs), 0u);
+    ASSERT_TRUE(Exists(marker)) << "the planted library is not taken even by a search nobody restricted";
+    ASSERT_TRUE(DeleteFileW(marker.c_str()));
+
+    HWND hidden = nullptr;
+    HostProcess& p = LaunchWithPad(&hidden, program);
+    p.Pad(VJR_SET_BUTTON, device, 0, 1);
+    EXPECT_TRUE(WaitMessage(WM_KEYDOWN, VK_RETURN)) << Received();
+    p.Pad(VJR_SET_BUTTON, device, 0, 0);
+    EXPECT_TRUE(WaitMessage(WM_KEYUP, VK_RETURN)) << Received();
+    EXPECT_EQ(Launch({L"--exit"}, program).WaitExit(kWaitMs), 0u);
+    EXPECT_EQ(p.WaitExit(kWaitMs), 0u);
+    EXPECT_FALSE(Exists(marker)) << "the planted library ran inside zorvelix-host";
+    window.Take();
+    ASSERT_TRUE(DeleteFileW(planted.c_str()));
+  }
 }
 
 struct FaultCase {
@@ -349,7 +440,7 @@ TEST_F(HostProgram, EachFaultIsReportedAndEndsWithExitCode1) {
     std::wstring shown;
     for (const std::wstring& text : HostProcess::Statics(box)) shown += text;
     EXPECT_EQ(Utf8(shown), Utf8(path + L"\n\n" + c.words)) << c.what;
-    EXPECT_EQ(FindInstanceWindow(FoldedPath(path)), nullptr) << c.what;
+    EXPECT_EQ(FindInstanceWindow(InstanceKey(path)), nullptr) << c.what;
     ASSERT_TRUE(Press(box, IDOK));
     EXPECT_EQ(p.WaitExit(kWaitMs), 1u) << c.what;
   }
@@ -388,7 +479,7 @@ TEST_F(HostProgram, CancelledSessionEndKeepsItRunning) {
   SendMessageTimeoutW(hidden, WM_ENDSESSION, FALSE, 0, SMTO_NORMAL, kWaitMs, &answer);
   window.PumpFor(100);
   EXPECT_TRUE(p.Alive());
-  EXPECT_EQ(FindInstanceWindow(FoldedPath(dll)), hidden);
+  EXPECT_EQ(FindInstanceWindow(InstanceKey(dll)), hidden);
 }
 
 // The end of the session, or --exit, comes while the configuration dialog is open: the

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "plugin/ITarnDll.h"
+#include "tests/tray/StartHold.h"
 
 namespace {
 
@@ -73,7 +74,19 @@ class RecordingUnit final : public ITarnDll {
 
 }  // namespace
 
+#ifdef ZV_HOLDS_START
+// zvholding.dll: its host is held between taking its instance's mutex and making its
+// window for as long as the test holds the event (never more than a few seconds).
+extern "C" int IsDllLoad(int32_t, const WCHAR*) {
+  if (HANDLE hold = OpenEventW(SYNCHRONIZE, FALSE, kStartHoldEvent)) {
+    WaitForSingleObject(hold, 10000);
+    CloseHandle(hold);
+  }
+  return 1;
+}
+#else
 extern "C" int IsDllLoad(int32_t, const WCHAR*) { return 1; }
+#endif
 extern "C" ITarnDll* CreateTarnDll(HINSTANCE, int32_t) { return new RecordingUnit; }
 extern "C" void ReleaseTarnDll(ITarnDll* unit) { unit->Destroy(kDestroyFree); }
 // What was called since the last take.

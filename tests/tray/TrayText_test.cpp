@@ -108,6 +108,22 @@ TEST(TrayText, InstanceNameIsAFixedWidthHashOfThePath) {
   }
 }
 
+// One library file, one key: its volume's serial number and its 64-bit index, each
+// part in full, and never the text of a path (no path holds '|').
+TEST(TrayText, FileIdentityKeyHoldsTheVolumeAndTheFileIndex) {
+  EXPECT_EQ(FileIdentityKey(0x43000000u, 0, 0x0051458au), L"file|43000000|000000000051458a");
+  EXPECT_EQ(FileIdentityKey(0xfedcba98u, 0x89abcdefu, 0x01234567u), L"file|fedcba98|89abcdef01234567");
+  const std::wstring keys[] = {FileIdentityKey(1, 0, 0), FileIdentityKey(0, 1, 0), FileIdentityKey(0, 0, 1),
+                               FileIdentityKey(0, 0, 0x10), FileIdentityKey(0, 0x10000000u, 0),
+                               L"C:\\ZORVELIX\\ZORVELIX.DLL"};
+  std::vector<std::wstring> names;
+  for (const std::wstring& key : keys) {
+    std::wstring name = InstanceName(key);
+    for (const std::wstring& other : names) EXPECT_NE(name, other);
+    names.push_back(name);
+  }
+}
+
 struct FaultCase {
   HostFault fault;
   const wchar_t* words;
