@@ -26,6 +26,26 @@
 
 namespace {
 
+// joyGetDevCapsW as the program finds it, by name in the system's winmm: answered by
+// `caps` while this lives.
+typedef MMRESULT(WINAPI* CapsFn)(UINT_PTR id, LPJOYCAPSW caps, UINT size);
+CapsFn scriptedCaps = nullptr;
+void* realGetProcAddress = nullptr;
+FARPROC WINAPI LookUpScripted(HMODULE module, LPCSTR name) {
+  if (reinterpret_cast<uintptr_t>(name) > 0xFFFF && std::strcmp(name, "joyGetDevCapsW") == 0)
+    return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(scriptedCaps));
+  return reinterpret_cast<FARPROC(WINAPI*)(HMODULE, LPCSTR)>(realGetProcAddress)(module, name);
+}
+class CapsHook {
+ public:
+  explicit CapsHook(CapsFn caps) : hook("kernel32.dll", "GetProcAddress", reinterpret_cast<void*>(&LookUpScripted)) {
+    scriptedCaps = caps;
+    realGetProcAddress = hook.original();
+  }
+ private:
+  ImportHook hook;
+};
+
 struct NotifyCall {
   DWORD message;
   UINT flags;
@@ -366,7 +386,7 @@ MMRESULT WINAPI VirtualCaps(UINT_PTR id, LPJOYCAPSW caps, UINT size) {
 }
 
 TEST_F(TrayAppTest, DISABLED_TooltipWaitsForAControllerThenNamesIt) {
-  ImportHook caps("winmm.dll", "joyGetDevCapsW", reinterpret_cast<void*>(&VirtualCaps));
+  CapsHook caps(&VirtualCaps);
   auto tip = [] { return notified.empty() ? std::wstring() : notified.back().tip; };
   EXPECT_TRUE(PumpUntil([&] { return tip() == kRunningTip; })) << Utf8(tip());
   notified.clear();
@@ -597,7 +617,7 @@ const std::wstring kFull = L"ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEF";  // all 32 chara
 // user pauses and resumes, turns the notes off and on, and starts the program again.
 TEST(TrayAppNotes, TooltipAndNotesFollowTheUnit) {
   ImportHook notify("shell32.dll", "Shell_NotifyIconW", reinterpret_cast<void*>(&RecordNotify));
-  ImportHook caps("winmm.dll", "joyGetDevCapsW", reinterpret_cast<void*>(&NamedCaps));
+  CapsHook caps(&NamedCaps);
   notified.clear();
   ResetHostSettings();
   Recorder recorder;
