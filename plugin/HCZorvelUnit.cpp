@@ -26,15 +26,26 @@ void SetText(DllText* out, const WCHAR* text) {
 
 }  // namespace
 
+const WCHAR HCZorvelUnit::kStateMessageName[] = L"ZorvelixControllerState";
+
 HCZorvelUnit::HCZorvelUnit(HINSTANCE instance)
-    : instance(instance), thread(nullptr), threadId(0), current(nullptr) {}
+    : instance(instance),
+      thread(nullptr),
+      threadId(0),
+      stateMessage(RegisterWindowMessageW(kStateMessageName)),
+      reportWindow(nullptr),
+      reportedUse(0),
+      reportedId(kNoJoystickId),
+      current(nullptr) {}
 
 HCZorvelUnit::~HCZorvelUnit() { StopForRelease(); }
 
 // A host may release a unit it never stopped: the threads must be gone before the
 // memory they work on is freed. Then what is still down is let go on this thread.
 void HCZorvelUnit::StopForRelease() {
+  EndReports();
   TakeRun();
+  joystick.EndSearches(kSearchEndWait);
   ReapRuns(true);
   joystick.ReleaseHeldOutputs();
 }
@@ -112,6 +123,11 @@ int HCZorvelUnit::Start(HWND hostWindow, int32_t) {
   }
   joystick.SetChosenId(info.table.deviceIndex);
   int opened = joystick.OpenController(instance, hostWindow);
+  {
+    HCLockGuard hold(reportLock);
+    reportWindow = hostWindow;
+  }
+  ReportController(true);
   if (thread.load()) return opened;
   // No controller yet: the host still hears 0, but the thread runs and waits for one,
   // so a controller plugged in later works without another Start.
@@ -132,6 +148,8 @@ int HCZorvelUnit::Start(HWND hostWindow, int32_t) {
   }
   run->threadId = id;
   run->ending.store(RUN_POLLING);
+  // Looks go to a thread of their own; without one they wait for the host's next open.
+  joystick.StartSearches(instance);
   current.store(run);
   threadId = id;
   thread.store(run->thread.Get());
@@ -140,8 +158,10 @@ int HCZorvelUnit::Start(HWND hostWindow, int32_t) {
 }
 
 int HCZorvelUnit::Stop() {
+  EndReports();
   PollRun* run = TakeRun();
   if (!run) return 1;
+  joystick.EndSearches(kSearchEndWait);
   // A thread cannot wait for its own end; called on it, the loop ends after this pass.
   // The releases go out on this thread once the loop has sent its last pass, so a
   // low-level hook of the caller's thread is never waited for while the caller waits.
@@ -165,6 +185,23 @@ int HCZorvelUnit::SaveTableTo(const WCHAR* path) {
     copy.table = info.table;
   }
   return copy.SaveFile(path);
+}
+
+void HCZorvelUnit::ReportController(bool always) {
+  HCLockGuard hold(reportLock);
+  if (!reportWindow) return;
+  int32_t id;
+  int inUse = joystick.ControllerInUse(&id);
+  if (!always && inUse == reportedUse && id == reportedId) return;
+  reportedUse = inUse;
+  reportedId = id;
+  // Posted, never sent: the host's thread may be waiting for this one.
+  PostMessageW(reportWindow, stateMessage, static_cast<WPARAM>(inUse), static_cast<LPARAM>(id));
+}
+
+void HCZorvelUnit::EndReports() {
+  HCLockGuard hold(reportLock);
+  reportWindow = nullptr;
 }
 
 DWORD WINAPI HCZorvelUnit::ThreadProc(LPVOID unit) {
@@ -194,13 +231,14 @@ DWORD HCZorvelUnit::PollLoop() {
   MapVirtualKeyW(VK_RETURN, MAPVK_VK_TO_VSC);
   for (;;) {
     DWORD period;
+    joystick.SwapInSearched();  // outside the lock: what it replaces is released after
     {
       HCOutputGuard pass(joystick.EngineLock(), joystick.sender);
       joystick.Sample(&info.table, &state);
       period = ClampedInterval(info.table.pollInterval);
     }
     if (current.load() != run) break;
-    joystick.LookIfDue();  // only while lost, waiting or on a fallback, and outside the lock
+    ReportController(false);
     // Only Stop signals this run's event, and it takes the run out first.
     if (!timer.WaitNext(stop, period)) break;
   }

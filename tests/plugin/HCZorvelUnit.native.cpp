@@ -21,6 +21,7 @@ HINSTANCE const kModule = reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x1
 const wchar_t kDllPath[] = L"C:\\plug\\zorvelix.dll";
 const wchar_t kCfgPath[] = L"C:\\plug\\zorvelix.cfg";
 const int kUnitObjects = 1;  // kernel objects a unit holds for its life: the controller's change event
+const int kRunThreads = 2;  // threads a running unit has: the polling thread and the one that looks for controllers
 
 struct Key {
   WORD vk;
@@ -260,8 +261,8 @@ TEST_F(UnitLifecycle, StartWithoutControllerWaitsForOne) {
     EXPECT_EQ(u.Start(nullptr, 0), 0);
     EXPECT_EQ(std::memcmp(&u.info.table, &custom.table, sizeof custom.table), 0);
     EXPECT_NE(u.thread.load(), nullptr) << "the thread waits";
-    EXPECT_EQ(standin::ThreadsCreated(), createdBefore + 1);
-    EXPECT_EQ(standin::LiveThreadCount(), threads + 1);
+    EXPECT_EQ(standin::ThreadsCreated(), createdBefore + kRunThreads);
+    EXPECT_EQ(standin::LiveThreadCount(), threads + kRunThreads);
     int looks = VjGlobalCalls(VJ_ENUM_DEVICES);
     standin::AdvanceTime(1000);
     EXPECT_TRUE(WaitUntil([&] { return VjGlobalCalls(VJ_ENUM_DEVICES) > looks; })) << "it looks once a second";
@@ -276,7 +277,7 @@ TEST_F(UnitLifecycle, StartWithoutControllerWaitsForOne) {
       HANDLE running = u.thread.load();
       EXPECT_EQ(u.Start(nullptr, 0), c.plugged ? 1 : 0);
       EXPECT_EQ(u.thread.load(), running);
-      EXPECT_EQ(standin::ThreadsCreated(), createdBefore + 1);
+      EXPECT_EQ(standin::ThreadsCreated(), createdBefore + kRunThreads);
     }
     if (c.ending == END_RELEASE) {
       Release();
@@ -337,7 +338,7 @@ TEST_F(UnitLifecycle, PollingThreadSendsWhatTheControllerDoes) {
   int device = AddPad();
   HCZorvelUnit& u = Create();
   ASSERT_EQ(u.Start(nullptr, 0), 1);
-  EXPECT_EQ(standin::ThreadsCreated(), created + 1);
+  EXPECT_EQ(standin::ThreadsCreated(), created + kRunThreads);
   DWORD polling = u.threadId;
   EXPECT_NE(polling, 0u);
   EXPECT_NE(polling, GetCurrentThreadId());
@@ -416,7 +417,7 @@ TEST_F(UnitLifecycle, SecondStartKeepsTheThreadRereadsTheFileAndReopens) {
   WriteSettings(custom);
   EXPECT_EQ(u.Start(nullptr, 0), 1);
   EXPECT_EQ(u.thread.load(), first);
-  EXPECT_EQ(standin::ThreadsCreated(), created + 1);
+  EXPECT_EQ(standin::ThreadsCreated(), created + kRunThreads);
   EXPECT_EQ(u.info.table.entries[4].keyCode, 'A');
   VjDeviceInfo info;
   VjGetInfo(device, &info);
@@ -463,7 +464,7 @@ TEST_F(UnitLifecycle, RestartRunsANewThreadAndIgnoresAnInputHeldAcrossIt) {
   EXPECT_EQ(Keys(), (std::vector<Key>{kEnterDown, kEnterUp}));
 
   ASSERT_EQ(u.Start(nullptr, 0), 1);
-  EXPECT_EQ(standin::ThreadsCreated(), created + 2);
+  EXPECT_EQ(standin::ThreadsCreated(), created + 2 * kRunThreads);
   ASSERT_TRUE(WaitPasses(device, 3));
   VjSetButton(device, 0, 0);  // its release included
   ASSERT_TRUE(WaitPasses(device, 3));
@@ -525,9 +526,9 @@ TEST_F(UnitLifecycle, AStartAfterAStopThatGaveUpNeitherWaitsNorKeepsWhatEnded) {
   ASSERT_TRUE(PressIntoAHeldSend(device));
   EXPECT_EQ(u.Stop(), 1);
   ASSERT_EQ(u.Start(nullptr, 0), 1);
-  EXPECT_EQ(standin::LiveThreadCount(), threads + 2);
+  EXPECT_EQ(standin::LiveThreadCount(), threads + 1 + kRunThreads);
   hold.Let();
-  ASSERT_TRUE(WaitUntil([&] { return standin::LiveThreadCount() == threads + 1; }));
+  ASSERT_TRUE(WaitUntil([&] { return standin::LiveThreadCount() == threads + kRunThreads; }));
   EXPECT_EQ(u.Stop(), 1);
   EXPECT_EQ(standin::LiveThreadCount(), threads);
   ASSERT_EQ(u.Start(nullptr, 0), 1);
@@ -545,7 +546,7 @@ TEST_F(UnitLifecycle, AReleaseAfterARestartWaitsForTheStuckThreadToo) {
   ASSERT_TRUE(PressIntoAHeldSend(device));
   EXPECT_EQ(u.Stop(), 1);
   ASSERT_EQ(u.Start(nullptr, 0), 1);
-  EXPECT_EQ(standin::LiveThreadCount(), threads + 2);
+  EXPECT_EQ(standin::LiveThreadCount(), threads + 1 + kRunThreads);
   std::thread later([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     hold.Let();
@@ -585,7 +586,7 @@ TEST_F(UnitLifecycle, FiveStuckRunsAreTheMostStartKeeps) {
   ASSERT_TRUE(WaitUntil([&] { return standin::LiveThreadCount() == threads; }));
   standin::EndThreadWaitsAtOnce(false);
   ASSERT_EQ(u.Start(nullptr, 0), 1);
-  EXPECT_EQ(standin::ThreadsCreated(), made + 1);
+  EXPECT_EQ(standin::ThreadsCreated(), made + kRunThreads);
   EXPECT_EQ(u.Stop(), 1);
   EXPECT_EQ(standin::OpenKernelObjectCount(), objects + kUnitObjects);
 }
@@ -872,7 +873,7 @@ TEST_F(UnitLifecycle, RunsStoppedAsTheyStartEndWithinStop) {
     ASSERT_EQ(standin::LiveThreadCount(), threads) << run;
     ASSERT_EQ(standin::OpenKernelObjectCount(), objects + kUnitObjects) << run;
   }
-  EXPECT_EQ(standin::ThreadsCreated(), created + 200);
+  EXPECT_EQ(standin::ThreadsCreated(), created + 200 * kRunThreads);
 }
 
 // The loop's waits, as the stand-in records them: those of the polling thread only.
