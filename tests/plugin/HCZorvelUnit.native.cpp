@@ -972,6 +972,13 @@ TEST_F(UnitLifecycle, APollIntervalChangedWhileRunningHoldsFromTheNextPass) {
 
 // ---- Searches for a controller run off the polling thread.
 
+// Enumerations do not return while one lives (a driver that hangs); let go at the latest when it goes.
+struct HeldEnums {
+  HeldEnums() { VjHoldEnums(1); }
+  ~HeldEnums() { Let(); }
+  void Let() { VjHoldEnums(0); }
+};
+
 // While a look for the chosen controller hangs inside the enumeration, the passes go on
 // and the fallback types.
 TEST_F(UnitLifecycle, NoPassWaitsForASearch) {
@@ -981,13 +988,13 @@ TEST_F(UnitLifecycle, NoPassWaitsForASearch) {
   WriteSettings(choice);
   HCZorvelUnit& u = Create();
   ASSERT_EQ(u.Start(nullptr, 0), 1);
-  VjHoldEnums(1);
+  HeldEnums held;
   standin::AdvanceTime(kReconnectMs);
   ASSERT_TRUE(WaitUntil([] { return VjEnumsUnderWay() == 1; })) << "a look began";
   ASSERT_TRUE(WaitPasses(device, 5));
   ASSERT_TRUE(Tap(device, 0));
   EXPECT_EQ(Keys(), (std::vector<Key>{kEnterDown, kEnterUp}));
-  VjHoldEnums(0);
+  held.Let();
   EXPECT_EQ(u.Stop(), 1);
 }
 
@@ -1004,7 +1011,7 @@ TEST_F(UnitLifecycle, AStopOrReleaseLeavesASearchThatHangs) {
     WriteSettings(choice);
     HCZorvelUnit& u = Create();
     ASSERT_EQ(u.Start(nullptr, 0), 1);
-    VjHoldEnums(1);
+    HeldEnums held;
     standin::AdvanceTime(kReconnectMs);
     ASSERT_TRUE(WaitUntil([] { return VjEnumsUnderWay() == 1; }));
     int chosen = AddPad();
@@ -1026,7 +1033,7 @@ TEST_F(UnitLifecycle, AStopOrReleaseLeavesASearchThatHangs) {
     EXPECT_EQ(VjEnumsUnderWay(), 1) << "the search is still under way";
     ended.set_value();
     standin::EndThreadWaitsAtOnce(false);
-    VjHoldEnums(0);
+    held.Let();
     letGo.join();
     EXPECT_TRUE(WaitUntil([&] { return VjEnumsUnderWay() == 0 && Info(chosen).liveObjects == 0; }))
         << "what the late search built is let go";
