@@ -25,7 +25,8 @@ bool VirtualPad::Load(const std::wstring& folder) {
              Find(module, "VjSetRange", &setRange) && Find(module, "VjSetAxes", &setAxes) &&
              Find(module, "VjSetButton", &setButton) && Find(module, "VjSetResult", &setResult) &&
              Find(module, "VjGetInfo", &getInfo) && Find(module, "VjUnplug", &unplug) &&
-             Find(module, "VjReplug", &replug) && Find(module, "VjGlobalCalls", &globalCalls);
+             Find(module, "VjReplug", &replug) && Find(module, "VjGlobalCalls", &globalCalls) &&
+             Find(module, "VjSetEnumDelay", &setEnumDelay);
   if (!all) {
     FreeLibrary(module);
     module = nullptr;
