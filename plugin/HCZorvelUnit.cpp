@@ -148,7 +148,7 @@ int HCZorvelUnit::Start(HWND hostWindow, int32_t) {
   }
   run->threadId = id;
   run->ending.store(RUN_POLLING);
-  // Looks go to a thread of their own; without one they wait for the host's next open.
+  // Looks go to a thread of their own; where none can be made, the polling thread looks.
   joystick.StartSearches(instance);
   current.store(run);
   threadId = id;
@@ -188,10 +188,12 @@ int HCZorvelUnit::SaveTableTo(const WCHAR* path) {
 }
 
 void HCZorvelUnit::ReportController(bool always) {
-  HCLockGuard hold(reportLock);
-  if (!reportWindow) return;
+  // Read before the report lock is taken, so that Stop never waits behind a thread that
+  // waits for the engine lock; a report of an older state is put right by the next pass.
   int32_t id;
   int inUse = joystick.ControllerInUse(&id);
+  HCLockGuard hold(reportLock);
+  if (!reportWindow) return;
   if (!always && inUse == reportedUse && id == reportedId) return;
   reportedUse = inUse;
   reportedId = id;
@@ -239,6 +241,8 @@ DWORD HCZorvelUnit::PollLoop() {
     }
     if (current.load() != run) break;
     ReportController(false);
+    // Only where the search thread could not be made: the look on this thread.
+    joystick.LookIfDue();
     // Only Stop signals this run's event, and it takes the run out first.
     if (!timer.WaitNext(stop, period)) break;
   }
