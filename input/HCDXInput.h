@@ -16,7 +16,6 @@
 #include <objbase.h>
 #include <dinput.h>
 
-#include <atomic>
 #include <cstdint>
 #include <utility>
 
@@ -130,7 +129,6 @@ class HCDXInput {
   // Serialises a pass with everything that replaces what the pass reads; recursive.
   HCLock& EngineLock() RETURN_CAPABILITY(lock) { return lock; }
 
-
   DeviceConnection connection GUARDED_BY(lock);
   // PollDevice until the device says it needs no polling
   int (HCDXInput::*pollStep)() GUARDED_BY(lock);
@@ -141,7 +139,7 @@ class HCDXInput {
   DWORD readFailStart GUARDED_BY(lock);  // clock at the first failed read of the current run
   bool acquireFailing GUARDED_BY(lock);  // the Acquire after the last failed read failed too
   DWORD reconnectStamp GUARDED_BY(lock);  // clock of the last look (or open), or of the run's first failure
-  int32_t lookDue GUARDED_BY(lock);  // the look a pass found due (LOOK_*), for the next search
+  int32_t lookDue GUARDED_BY(lock);  // the look a pass found due (LOOK_*), for LookIfDue where no search thread runs
   HCLock searchLock;  // guards `search`; taken after the engine lock, never before it
   HCDeviceSearch* search GUARDED_BY(searchLock);  // null: looks wait for LookIfDue
   int32_t chosenId GUARDED_BY(lock);  // the deviceIndex controllers are chosen by
