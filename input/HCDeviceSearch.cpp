@@ -21,9 +21,7 @@ class HCArrivalWindow : public HCWndChain<HCArrivalWindow, HCWnd> {
   explicit HCArrivalWindow(HCDeviceSearch* search) : search(search) {}
   ~HCArrivalWindow() override {
     if (notification) UnregisterDeviceNotification(notification);
-    HWND window = hwnd;
-    Detach();
-    if (window) DestroyWindow(window);
+    Destroy();
   }
   // A static control's class: nothing to register, so nothing is left registered
   // in the process after the library goes.
