@@ -13,6 +13,11 @@ class HCOwner {
   ~HCOwner() { Close(); }
   HCOwner(const HCOwner&) = delete;
   HCOwner& operator=(const HCOwner&) = delete;
+  HCOwner(HCOwner&& other) noexcept : value(other.Detach()) {}
+  HCOwner& operator=(HCOwner&& other) noexcept {
+    if (this != &other) Attach(other.Detach());
+    return *this;
+  }
 
   // Takes `owned`, closing what was held before.
   void Attach(Type owned) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/HCComPtr.h"
+#include "input/HCDeviceSearch.h"
 
 int32_t AxisMidpoint(int32_t a, int32_t b) {
   return static_cast<int32_t>((static_cast<int64_t>(a) + b) / 2);
@@ -34,6 +35,7 @@ HCDXInput::HCDXInput()
       acquireFailing(false),
       reconnectStamp(0),
       lookDue(LOOK_NONE),
+      search(nullptr),
       chosenId(0),
       onChosen(false),
       changeEvent(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {
@@ -42,6 +44,7 @@ HCDXInput::HCDXInput()
 
 // What the connection holds goes before COM does (the guard is a member).
 HCDXInput::~HCDXInput() {
+  EndSearches(kSearchEndWait);
   DeviceConnection previous;
   HCComPtr<IDirectInput8W> waiting;
   {
@@ -110,34 +113,105 @@ int HCDXInput::CanLook() {
   return connection.directInput || waitInput;
 }
 
+int HCDXInput::ControllerInUse(int32_t* joystickId) {
+  HCLockGuard guard(lock);
+  *joystickId = kNoJoystickId;
+  if (!connection.directInput) return 0;
+  if (readFailing && acquireFailing && timeGetTime() - readFailStart >= kLostMs) return 0;
+  *joystickId = connection.joystickId;
+  return 1;
+}
+
 int HCDXInput::LookIfDue() {
-  // The pass decided it under the lock; a pass on the chosen controller stops here.
-  int kind = lookDue;
-  if (!kind) return 0;
-  lookDue = LOOK_NONE;
+  LookOrder order;
+  if (!TakeLook(order)) return 0;
   PendingConnection local;
-  HWND window;
-  int32_t deviceIndex;
-  {
-    HCLockGuard guard(lock);
-    // A host's open or choice may have changed the connection since that pass.
-    if (LookNeeded() != kind) return 0;
-    reconnectStamp = timeGetTime();
-    // The DirectInput object in use enumerates anew, so this thread needs no COM of its
-    // own; the new connection holds its own reference.
-    local.record.directInput = LookInput();
-    window = openWindow;
-    deviceIndex = chosenId;
+  if (!BuildLook(order, local)) return 0;
+  return SwapIn(local, 1, order.kind);
+}
+
+int HCDXInput::TakeLook(LookOrder& order) {
+  HCLockGuard guard(lock);
+  int kind = lookDue;
+  lookDue = LOOK_NONE;
+  if (!MakeOrder(order, kind)) return 0;
+  order.notify = changeEvent.Get();
+  return 1;
+}
+
+int HCDXInput::MakeOrder(LookOrder& order, int kind) {
+  // A host's open or choice may have changed the connection since that pass.
+  if (!kind || LookNeeded() != kind) return 0;
+  reconnectStamp = timeGetTime();
+  // The DirectInput object in use enumerates anew, so the thread that builds needs no
+  // COM of its own; the new connection holds its own reference.
+  order.input = LookInput();
+  order.kind = kind;
+  order.window = openWindow;
+  order.deviceIndex = chosenId;
+  return order.input ? 1 : 0;
+}
+
+int HCDXInput::BuildLook(LookOrder& order, PendingConnection& built) {
+  built.record.directInput = std::move(order.input);
+  built.record.notifyOwned = std::move(order.notifyOwned);
+  return OpenDevice(built.record, order.window, order.notify, order.deviceIndex, order.kind == LOOK_CHOSEN);
+}
+
+void HCDXInput::MarkLookDue(int kind) {
+  lookDue = kind;
+  HCLockGuard guard(searchLock);
+  if (!search) return;
+  LookOrder order;
+  lookDue = LOOK_NONE;
+  if (!MakeOrder(order, kind)) return;
+  // The device notifies through a handle the connection owns, which stays valid for
+  // as long as the device may set it, whatever becomes of this object meanwhile.
+  HANDLE own = nullptr;
+  if (DuplicateHandle(GetCurrentProcess(), changeEvent.Get(), GetCurrentProcess(), &own, 0, FALSE,
+                      DUPLICATE_SAME_ACCESS)) {
+    order.notifyOwned.Attach(own);
+    order.notify = own;
   }
-  if (!local.record.directInput) return 0;
-  if (!OpenDevice(local.record, window, changeEvent.Get(), deviceIndex, kind == LOOK_CHOSEN)) return 0;
+  search->Order(order);
+}
+
+int HCDXInput::SwapInSearched() {
+  PendingConnection local;
+  int kind = LOOK_NONE;
+  {
+    HCLockGuard guard(searchLock);
+    if (!search || !search->BuiltReady() || !search->TakeBuilt(local, &kind)) return 0;
+  }
   return SwapIn(local, 1, kind);
+}
+
+int HCDXInput::StartSearches(HINSTANCE module) {
+  HCLockGuard guard(searchLock);
+  if (!search) search = HCDeviceSearch::Start(module, changeEvent.Get());
+  return search ? 1 : 0;
+}
+
+void HCDXInput::EndSearches(DWORD wait) {
+  HCDeviceSearch* ending;
+  {
+    HCLockGuard guard(searchLock);
+    ending = search;
+    search = nullptr;
+  }
+  if (ending) ending->End(wait);
 }
 
 int HCDXInput::LookNeeded() const {
   if (!connection.directInput) return waitInput ? LOOK_ANY : LOOK_NONE;
   if (readFailing) return LOOK_ANY;
   return onChosen ? LOOK_NONE : LOOK_CHOSEN;
+}
+
+int HCDXInput::ArrivalLook() const {
+  if (connection.directInput && readFailing && !(acquireFailing && timeGetTime() - readFailStart >= kLostMs))
+    return LOOK_NONE;
+  return LookNeeded();
 }
 
 HCComPtr<IDirectInput8W> HCDXInput::LookInput() const {
@@ -312,16 +386,25 @@ void HCDXInput::ReleaseConnection(DeviceConnection& record) {
   }
 }
 
+void HCDXInput::OrderOnArrival() {
+  {
+    HCLockGuard guard(searchLock);
+    if (!search || !search->TakeArrival()) return;
+  }
+  if (int kind = ArrivalLook()) MarkLookDue(kind);
+}
+
 int HCDXInput::ReadState(DIJOYSTATE* state) {
+  OrderOnArrival();
   if (!connection.directInput) {
     // Waiting for a controller: a look once a second.
-    if (waitInput && timeGetTime() - reconnectStamp >= kReconnectMs) lookDue = LOOK_ANY;
+    if (waitInput && timeGetTime() - reconnectStamp >= kReconnectMs) MarkLookDue(LOOK_ANY);
     return 0;
   }
   if ((this->*pollStep)() && connection.device->GetDeviceState(sizeof(DIJOYSTATE), state) == DI_OK) {
     readFailing = false;
     // On a fallback: a look for the chosen one once a second.
-    if (!onChosen && timeGetTime() - reconnectStamp >= kReconnectMs) lookDue = LOOK_CHOSEN;
+    if (!onChosen && timeGetTime() - reconnectStamp >= kReconnectMs) MarkLookDue(LOOK_CHOSEN);
     return 1;
   }
   // Whichever read failed: an input loss takes the acquisition with it, and a device that
@@ -332,7 +415,7 @@ int HCDXInput::ReadState(DIJOYSTATE* state) {
     readFailing = true;
     readFailStart = reconnectStamp = now;
   }
-  if (acquireFailing && now - readFailStart >= kLostMs && now - reconnectStamp >= kReconnectMs) lookDue = LOOK_ANY;
+  if (acquireFailing && now - readFailStart >= kLostMs && now - reconnectStamp >= kReconnectMs) MarkLookDue(LOOK_ANY);
   return 0;
 }
 

@@ -4,11 +4,13 @@
 // is the table's deviceIndex; where none has it, the first attached one, a fallback.
 //
 // Looks. While the connection is lost, while on a fallback, and while no controller
-// could be opened at all (waiting), the polling thread looks for a controller about
-// once every kReconnectMs, and at no other time: a lost or waiting connection takes the
-// chosen one or else the first, a fallback only the chosen one. The pass decides under
-// the engine lock whether a look is due; the look builds the connection outside it and
-// swaps it in under it.
+// could be opened at all (waiting), a controller is looked for about once every
+// kReconnectMs, and at once when a device arrives: a lost or waiting connection takes
+// the chosen one or else the first, a fallback only the chosen one. The pass decides
+// under the engine lock whether a look is due. The search thread (HCDeviceSearch) does
+// the look, which enumerates outside any lock, and hands the ready connection over
+// under the lock; the polling thread swaps it in before its next pass, so no pass waits
+// for an enumeration. LookIfDue does the three steps at once on the calling thread.
 #pragma once
 #include <windows.h>
 #include <objbase.h>
@@ -21,6 +23,8 @@
 #include "base/HCComPtr.h"
 #include "base/HCHandle.h"
 #include "base/HCLock.h"
+
+class HCDeviceSearch;
 
 // Axes read beside X and Y, in this order: each gives two inputs, below and above its rest.
 enum ExtraAxis { AXIS_Z = 0, AXIS_RX, AXIS_RY, AXIS_RZ, EXTRA_AXIS_COUNT };
@@ -50,6 +54,7 @@ struct DeviceConnection {
   int32_t hasHat;      // a point of view to read in rgdwPOV[0]
   AxisShape axes[EXTRA_AXIS_COUNT];
   bool restTaken;      // the axes' rests are set: a good reading came since the open
+  HCHandle notifyOwned;  // the handle the device notifies, where the connection owns it (a search's)
 };
 
 const int32_t kNoJoystickId = -1;
@@ -69,34 +74,6 @@ class HCDXInput {
   HCDXInput(const HCDXInput&) = delete;
   HCDXInput& operator=(const HCDXInput&) = delete;
 
-  // Host thread. Opens the chosen controller, else the first attached one: builds a
-  // whole new connection first and swaps it in under the engine lock, never during a
-  // pass; on failure the previous one stays in use. 1 or 0. The window is kept for the
-  // looks; where no controller could be opened and none is open, the DirectInput object
-  // is kept to look with (CanLook).
-  int OpenController(HINSTANCE module, HWND window);
-  // Host thread: the deviceIndex that later opens and looks choose by.
-  void SetChosenId(int32_t deviceIndex);
-  // Host thread: a new choice takes effect at once. Connected to another controller, the
-  // chosen one is opened and swapped in (what the engine holds is released, the inputs
-  // down on it ignored until pressed again); where it is not attached, the connection
-  // goes on as a fallback and the looks move to it when it comes. 1 when it moved.
-  int ChooseController(int32_t deviceIndex);
-  // A connection is open, or a DirectInput object is kept to wait for a controller with.
-  int CanLook();
-  // Polling thread, under the engine lock: 1 when `state` holds a fresh 80-byte state.
-  // A failed read gives no sample and one Acquire attempt.
-  int ReadState(DIJOYSTATE* state) REQUIRES(lock);
-  // Polling thread, outside the engine lock: the look a pass found due, if any (see
-  // Looks above), with the window the host last gave; 1 when a new connection is in use.
-  // On the chosen controller this only reads one flag.
-  int LookIfDue();
-  // Set by the device on every change of its state, when it accepts notification; one
-  // auto-reset event for the object's whole life, whichever device is open.
-  HANDLE ChangeEvent() const { return changeEvent.Get(); }
-  // Serialises a pass with everything that replaces what the pass reads; recursive.
-  HCLock& EngineLock() RETURN_CAPABILITY(lock) { return lock; }
-
   // A connection while it is built: what it holds is released unless handed over.
   class PendingConnection {
    public:
@@ -112,6 +89,63 @@ class HCDXInput {
     DeviceConnection record;
   };
 
+  // Host thread. Opens the chosen controller, else the first attached one: builds a
+  // whole new connection first and swaps it in under the engine lock, never during a
+  // pass; on failure the previous one stays in use. 1 or 0. The window is kept for the
+  // looks; where no controller could be opened and none is open, the DirectInput object
+  // is kept to look with (CanLook).
+  int OpenController(HINSTANCE module, HWND window);
+  // Host thread: the deviceIndex that later opens and looks choose by.
+  void SetChosenId(int32_t deviceIndex);
+  // Host thread: a new choice takes effect at once. Connected to another controller, the
+  // chosen one is opened and swapped in (what the engine holds is released, the inputs
+  // down on it ignored until pressed again); where it is not attached, the connection
+  // goes on as a fallback and the looks move to it when it comes. 1 when it moved.
+  int ChooseController(int32_t deviceIndex);
+  // A connection is open, or a DirectInput object is kept to wait for a controller with.
+  int CanLook();
+  // Takes the lock: 1 with the joystick id of the controller in use (kNoJoystickId where
+  // the platform does not tell it), or 0 and kNoJoystickId while there is none: waiting,
+  // or lost (reads and Acquire have failed for kLostMs).
+  int ControllerInUse(int32_t* joystickId);
+  // Polling thread, under the engine lock: 1 when `state` holds a fresh 80-byte state.
+  // A failed read gives no sample and one Acquire attempt.
+  int ReadState(DIJOYSTATE* state) REQUIRES(lock);
+  // Outside the engine lock: the look a pass found due, if any (see Looks above), with
+  // the window the host last gave, built and swapped in; 1 when a new connection is in use.
+  int LookIfDue();
+
+  // What a look needs, taken under the lock, so that it can be built outside it by
+  // whichever thread: the DirectInput object to enumerate with (a reference of its own),
+  // the window, the choice, and the event the device is to notify (with `notifyOwned`,
+  // a handle the order owns, which the connection keeps).
+  struct LookOrder {
+    int kind = 0;
+    HCComPtr<IDirectInput8W> input;
+    HWND window = nullptr;
+    int32_t deviceIndex = 0;
+    HANDLE notify = nullptr;
+    HCHandle notifyOwned;
+  };
+  // The look due now, taken: 0 when none.
+  int TakeLook(LookOrder& order);
+  // Enumerates and opens what `order` asks for; touches nothing of the object, so a
+  // search may outlive it. 1 when `built` holds an open connection.
+  static int BuildLook(LookOrder& order, PendingConnection& built);
+  // Polling thread, outside the engine lock, before each pass: swaps in what the search
+  // thread built, if anything. 1 when a new connection is in use.
+  int SwapInSearched();
+  // Host thread: the search thread does the looks from now on (a running one stays),
+  // or no longer: a search under way is waited for `wait` ms at most, then left to end
+  // on its own. Neither waits for the engine lock.
+  int StartSearches(HINSTANCE module);
+  void EndSearches(DWORD wait);
+  // Set by the device on every change of its state, when it accepts notification; one
+  // auto-reset event for the object's whole life, whichever device is open.
+  HANDLE ChangeEvent() const { return changeEvent.Get(); }
+  // Serialises a pass with everything that replaces what the pass reads; recursive.
+  HCLock& EngineLock() RETURN_CAPABILITY(lock) { return lock; }
+
   DeviceConnection connection GUARDED_BY(lock);
   // PollDevice until the device says it needs no polling
   int (HCDXInput::*pollStep)() GUARDED_BY(lock);
@@ -122,7 +156,9 @@ class HCDXInput {
   DWORD readFailStart GUARDED_BY(lock);  // clock at the first failed read of the current run
   bool acquireFailing GUARDED_BY(lock);  // the Acquire after the last failed read failed too
   DWORD reconnectStamp GUARDED_BY(lock);  // clock of the last look (or open), or of the run's first failure
-  int32_t lookDue;  // the look the last pass found due (LOOK_*); polling thread only
+  int32_t lookDue GUARDED_BY(lock);  // the look a pass found due (LOOK_*), for LookIfDue where no search thread runs
+  HCLock searchLock;  // guards `search`; taken after the engine lock, never before it
+  HCDeviceSearch* search GUARDED_BY(searchLock);  // null: looks wait for LookIfDue
   int32_t chosenId GUARDED_BY(lock);  // the deviceIndex controllers are chosen by
   bool onChosen GUARDED_BY(lock);  // the open connection is the chosen controller: nothing to look for
   // While no connection is open: what the looks enumerate with.
@@ -156,6 +192,15 @@ class HCDXInput {
   int Exchange(PendingConnection& built, DeviceConnection& previous, int moving, int expected) REQUIRES(lock);
   // Lock held: the look the connection's state calls for now, timing aside.
   int LookNeeded() const REQUIRES(lock);
+  // Lock held: the look a device arrival calls for; a connection whose reads fail is
+  // looked past only once it is lost.
+  int ArrivalLook() const REQUIRES(lock);
+  // Lock held: `kind` is due; with a search thread, it is ordered from it now.
+  void MarkLookDue(int kind) REQUIRES(lock);
+  // Lock held: a device arrived since the last pass: the look it calls for, ordered now.
+  void OrderOnArrival() REQUIRES(lock);
+  // Lock held: the order for a look of `kind`, if the connection still calls for it.
+  int MakeOrder(LookOrder& order, int kind) REQUIRES(lock);
   // Lock held: a new DirectInput reference to enumerate with, or null.
   HCComPtr<IDirectInput8W> LookInput() const REQUIRES(lock);
   static void ReleaseConnection(DeviceConnection& record);
@@ -174,3 +219,5 @@ class HCDXInput {
 const DWORD kLostMs = 1000;
 // A lost connection looks for a controller this often.
 const DWORD kReconnectMs = 1000;
+// The longest a stop or a release waits for a search under way.
+const DWORD kSearchEndWait = 2000;

@@ -27,15 +27,26 @@ void SetText(DllText* out, const WCHAR* text) {
 
 }  // namespace
 
+const WCHAR HCZorvelUnit::kStateMessageName[] = L"ZorvelixControllerState";
+
 HCZorvelUnit::HCZorvelUnit(HINSTANCE instance)
-    : instance(instance), thread(nullptr), threadId(0), current(nullptr) {}
+    : instance(instance),
+      thread(nullptr),
+      threadId(0),
+      stateMessage(RegisterWindowMessageW(kStateMessageName)),
+      reportWindow(nullptr),
+      reportedUse(0),
+      reportedId(kNoJoystickId),
+      current(nullptr) {}
 
 HCZorvelUnit::~HCZorvelUnit() { StopForRelease(); }
 
 // A host may release a unit it never stopped: the threads must be gone before the
 // memory they work on is freed. Then what is still down is let go on this thread.
 void HCZorvelUnit::StopForRelease() {
+  EndReports();
   TakeRun();
+  joystick.EndSearches(kSearchEndWait);
   ReapRuns(true);
   joystick.ReleaseHeldOutputs();
 }
@@ -130,6 +141,11 @@ int HCZorvelUnit::Start(HWND hostWindow, int32_t) {
   }
   joystick.SetChosenId(info.table.deviceIndex);
   int opened = joystick.OpenController(instance, hostWindow);
+  {
+    HCLockGuard hold(reportLock);
+    reportWindow = hostWindow;
+  }
+  ReportController(true);
   if (thread.load()) return opened;
   // No controller yet: the host still hears 0, but the thread runs and waits for one,
   // so a controller plugged in later works without another Start.
@@ -150,6 +166,8 @@ int HCZorvelUnit::Start(HWND hostWindow, int32_t) {
   }
   run->threadId = id;
   run->ending.store(RUN_POLLING);
+  // Looks go to a thread of their own; where none can be made, the polling thread looks.
+  joystick.StartSearches(instance);
   current.store(run);
   threadId = id;
   thread.store(run->thread.Get());
@@ -158,8 +176,10 @@ int HCZorvelUnit::Start(HWND hostWindow, int32_t) {
 }
 
 int HCZorvelUnit::Stop() {
+  EndReports();
   PollRun* run = TakeRun();
   if (!run) return 1;
+  joystick.EndSearches(kSearchEndWait);
   // A thread cannot wait for its own end; called on it, the loop ends after this pass.
   // The releases go out on this thread once the loop has sent its last pass, so a
   // low-level hook of the caller's thread is never waited for while the caller waits.
@@ -189,6 +209,25 @@ int HCZorvelUnit::SaveTableTo(const WCHAR* path) {
   return copy.SaveFile(path);
 }
 
+void HCZorvelUnit::ReportController(bool always) {
+  // Read before the report lock is taken, so that Stop never waits behind a thread that
+  // waits for the engine lock; a report of an older state is put right by the next pass.
+  int32_t id;
+  int inUse = joystick.ControllerInUse(&id);
+  HCLockGuard hold(reportLock);
+  if (!reportWindow) return;
+  if (!always && inUse == reportedUse && id == reportedId) return;
+  reportedUse = inUse;
+  reportedId = id;
+  // Posted, never sent: the host's thread may be waiting for this one.
+  PostMessageW(reportWindow, stateMessage, static_cast<WPARAM>(inUse), static_cast<LPARAM>(id));
+}
+
+void HCZorvelUnit::EndReports() {
+  HCLockGuard hold(reportLock);
+  reportWindow = nullptr;
+}
+
 DWORD WINAPI HCZorvelUnit::ThreadProc(LPVOID unit) {
   if (!unit) return kNoUnit;
   return static_cast<HCZorvelUnit*>(unit)->PollLoop();
@@ -216,6 +255,7 @@ DWORD HCZorvelUnit::PollLoop() {
   MapVirtualKeyW(VK_RETURN, MAPVK_VK_TO_VSC);
   for (;;) {
     DWORD period;
+    joystick.SwapInSearched();  // outside the lock: what it replaces is released after
     {
       HCOutputGuard pass(joystick.EngineLock(), &joystick.sender);
       joystick.Sample(&info.table, &state);
@@ -225,7 +265,9 @@ DWORD HCZorvelUnit::PollLoop() {
       if (joystick.StickMoving() && period > kStickPassMs) period = kStickPassMs;
     }
     if (current.load() != run) break;
-    joystick.LookIfDue();  // only while lost, waiting or on a fallback, and outside the lock
+    ReportController(false);
+    // Only where the search thread could not be made: the look on this thread.
+    joystick.LookIfDue();
     // Only Stop signals this run's event, and it takes the run out first.
     if (!timer.WaitNext(stop, period)) break;
   }

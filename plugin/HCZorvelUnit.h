@@ -60,6 +60,12 @@ class HCZorvelUnit final : public ITarnDll {
   // Writes the live table to `path`; 1 or 0.
   int SaveTableTo(const WCHAR* path);
 
+  // Posts the controller's state (kStateMessageName; wParam 1 in use or 0 waiting, lParam
+  // the joystick id or -1) to the window given to Start, when it changed or `always`.
+  // Nothing goes out once Stop has begun.
+  void ReportController(bool always);
+  static const WCHAR kStateMessageName[];
+
   static DWORD WINAPI ThreadProc(LPVOID unit);
   DWORD PollLoop();
 
@@ -80,6 +86,11 @@ class HCZorvelUnit final : public ITarnDll {
 #ifdef _WIN32
   HCOpenWindows openWindows;  // what the menu and its commands have open
 #endif
+  UINT stateMessage;
+  HCLock reportLock;  // held over a report's check and post, and by Stop as it ends them
+  HWND reportWindow GUARDED_BY(reportLock);  // null while nothing is to be posted
+  int reportedUse GUARDED_BY(reportLock);
+  int32_t reportedId GUARDED_BY(reportLock);
 
  private:
   // ShowMenu calls under way, and a release that waits for them: the last one out
@@ -94,6 +105,8 @@ class HCZorvelUnit final : public ITarnDll {
   void LeaveUse();
   // The polling threads ended, and what the engine holds down let go on this thread.
   void StopForRelease();
+  // No report is posted from now on, until the next Start.
+  void EndReports();
 #ifdef _WIN32
   // A release while the menu's loops are on the stack (HCZorvelUnitMenu.cpp).
   void ReleaseFromMenu();

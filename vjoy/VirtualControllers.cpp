@@ -6,6 +6,8 @@
 
 #include <cstring>
 #include <map>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <vector>
 
@@ -39,6 +41,10 @@ struct Model {
   int32_t globalResult[VJ_GLOBAL_OP_COUNT] = {};
   int32_t globalCalls[VJ_GLOBAL_OP_COUNT] = {};
   int32_t liveDirectInputs = 0;
+  uint32_t enumDelayMs = 0;        // how long each EnumDevices takes before it lists
+  bool holdEnums = false;          // EnumDevices does not return while set
+  int32_t enumsUnderWay = 0;       // EnumDevices calls not yet returned
+  std::condition_variable enumsLifted;
 };
 
 Model& model() {
@@ -105,6 +111,9 @@ VJ_API void VjReset() {
   m.devices.clear();
   std::memset(m.globalResult, 0, sizeof m.globalResult);
   std::memset(m.globalCalls, 0, sizeof m.globalCalls);
+  m.enumDelayMs = 0;
+  m.holdEnums = false;
+  m.enumsLifted.notify_all();
   // Live objects are not forgotten: a leak across tests must stay visible.
 }
 
@@ -420,4 +429,37 @@ VJ_API void VjDirectInputCreated(int delta) {
   Model& m = model();
   std::lock_guard<std::mutex> g(m.lock);
   m.liveDirectInputs += delta;
+}
+
+VJ_API void VjSetEnumDelay(uint32_t milliseconds) {
+  Model& m = model();
+  std::lock_guard<std::mutex> g(m.lock);
+  m.enumDelayMs = milliseconds;
+}
+
+VJ_API void VjHoldEnums(int hold) {
+  Model& m = model();
+  std::lock_guard<std::mutex> g(m.lock);
+  m.holdEnums = hold != 0;
+  m.enumsLifted.notify_all();
+}
+
+VJ_API int32_t VjEnumsUnderWay() {
+  Model& m = model();
+  std::lock_guard<std::mutex> g(m.lock);
+  return m.enumsUnderWay;
+}
+
+VJ_API void VjEnumBegin() {
+  Model& m = model();
+  std::unique_lock<std::mutex> g(m.lock);
+  ++m.enumsUnderWay;
+  if (m.enumDelayMs) m.enumsLifted.wait_for(g, std::chrono::milliseconds(m.enumDelayMs), [] { return false; });
+  m.enumsLifted.wait(g, [&] { return !m.holdEnums; });
+}
+
+VJ_API void VjEnumEnd() {
+  Model& m = model();
+  std::lock_guard<std::mutex> g(m.lock);
+  --m.enumsUnderWay;
 }

@@ -121,6 +121,13 @@ VJ_API void VjReplug(int device, int sameObjects);
 // A refusal is scripted as VJ_NOTIFY's result.
 VJ_API void VjSetSilent(int device, int silent);
 
+// Every EnumDevices takes `milliseconds` (real time) before it lists, as a slow
+// driver makes it; 0, the default, lists at once.
+VJ_API void VjSetEnumDelay(uint32_t milliseconds);
+// While held, EnumDevices does not return (a search that hangs); lifting lets it go on.
+VJ_API void VjHoldEnums(int hold);
+VJ_API int32_t VjEnumsUnderWay();  // EnumDevices calls begun and not yet returned
+
 // The joystick id the controller answers with, in DirectInput (DIPROP_JOYSTICKID) and
 // in the platform's joy* functions.
 VJ_API void VjSetJoystickId(int device, int32_t id);
@@ -152,3 +159,6 @@ VJ_API int VjObjectOpen(int device);
 VJ_API void VjObjectClose(int object);
 VJ_API int32_t VjObjectCall(int object, int op, void* event, VjState* out);
 VJ_API void VjDirectInputCreated(int delta);
+// Around each EnumDevices: its delay and hold.
+VJ_API void VjEnumBegin();
+VJ_API void VjEnumEnd();

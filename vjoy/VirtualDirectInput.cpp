@@ -69,6 +69,10 @@ STDMETHODIMP VirtualDirectInput::EnumDevices(DWORD type, LPDIENUMDEVICESCALLBACK
   HRESULT hr = VjGlobalCall(VJ_ENUM_DEVICES);
   if (FAILED(hr)) return hr;
   if (!FilterYieldsGamepads(type, flags)) return hr;
+  VjEnumBegin();
+  struct Ended {
+    ~Ended() { VjEnumEnd(); }
+  } ended;
   // The model is not locked while the callback runs: it creates devices.
   int count = VjDeviceCount();
   for (int device = 0; device < count; ++device) {

@@ -27,7 +27,8 @@ bool VirtualPad::Load(const std::wstring& folder) {
              Find(module, "VjGetInfo", &getInfo) && Find(module, "VjUnplug", &unplug) &&
              Find(module, "VjReplug", &replug) && Find(module, "VjGlobalCalls", &globalCalls) &&
              Find(module, "VjDefaultShape", &defaultShape) && Find(module, "VjSetShape", &setShape) &&
-             Find(module, "VjSetAxis", &setAxis) && Find(module, "VjSetPov", &setPov);
+             Find(module, "VjSetAxis", &setAxis) && Find(module, "VjSetPov", &setPov) &&
+             Find(module, "VjSetEnumDelay", &setEnumDelay);
   if (!all) {
     FreeLibrary(module);
     module = nullptr;

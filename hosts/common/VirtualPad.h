@@ -33,6 +33,8 @@ class VirtualPad {
   void Unplug(int device) { unplug(device); }
   void Replug(int device, bool sameObjects) { replug(device, sameObjects ? 1 : 0); }
   int GlobalCalls(int op) { return globalCalls(op); }
+  // Every enumeration takes this long, as with a slow driver.
+  void SetEnumDelay(uint32_t milliseconds) { setEnumDelay(milliseconds); }
   bool GetInfo(int device, VjDeviceInfo* info) { return getInfo(device, info) != 0; }
   int Calls(int device, int op);
 
@@ -52,4 +54,5 @@ class VirtualPad {
   decltype(&VjUnplug) unplug = nullptr;
   decltype(&VjReplug) replug = nullptr;
   decltype(&VjGlobalCalls) globalCalls = nullptr;
+  decltype(&VjSetEnumDelay) setEnumDelay = nullptr;
 };

@@ -11,8 +11,10 @@
 //   5. the time from plugging the controller back to the first key.
 //   6. Stop with a key held and a low-level keyboard hook on the host's thread,
 //      beside Stop with nothing held, and whether the hook saw each release.
+//   7. the longest pass while the unit looks for its chosen controller once a second
+//      (on a fallback), each enumeration taking 80 ms, beside the same with none.
 //
-//   zorvelix_measure.exe [--quick] [--loaded] [stop] [period] [latency] [cpu] [replug] [hook]
+//   zorvelix_measure.exe [--quick] [--loaded] [stop] [period] [latency] [cpu] [replug] [hook] [search]
 //   (needs zvjoy.dll beside it; with no names, every figure)
 #include <windows.h>
 #include <mmsystem.h>
@@ -231,6 +233,7 @@ class Bench {
   void Cpu(int seconds);
   void Replug(int rounds);
   void StopUnderHook(int rounds);
+  void PassesWhileSearching(int seconds);
 
  private:
   bool WriteTable(int32_t pollInterval);
@@ -595,6 +598,45 @@ void Bench::StopUnderHook(int rounds) {
   std::printf("  the hook saw the release in %d of %d Stops with Enter held\n", seen, rounds);
 }
 
+// Button 0 held with rapid fire every millisecond repeats its key on every pass, so the
+// gaps between the window's WM_KEYDOWNs are the periods: a pass that waits for a look
+// shows as a period that long. The unit chose controller 5 and runs on the pad (id 0) as
+// a fallback, so it looks for the chosen one once a second.
+void Bench::PassesWhileSearching(int seconds) {
+  HCZorvelInfo info;
+  info.table.deviceIndex = 5;
+  info.table.pollInterval = 16;
+  info.table.entries[4].rapidFire = 1;
+  info.table.entries[4].rapidInterval = 1;
+  info.SaveFile(cfg.c_str());
+  std::printf("Passes while looking for the chosen controller once a second, pollInterval 16, %d s each\n", seconds);
+  for (uint32_t delay : {0u, 80u}) {
+    pad.SetEnumDelay(delay);
+    Create();
+    window.KeepForeground();
+    if (!unit->Start(window.Handle())) return;
+    window.PumpFor(100);
+    window.Take();
+    int looks = pad.GlobalCalls(VJ_ENUM_DEVICES);
+    pad.SetButton(device, 0, true);
+    window.PumpFor(static_cast<DWORD>(seconds) * 1000);
+    pad.SetButton(device, 0, false);
+    window.PumpFor(50);
+    unit->Stop();
+    looks = pad.GlobalCalls(VJ_ENUM_DEVICES) - looks;
+    std::vector<double> passes, periods;
+    for (const HostMessage& m : window.Take())
+      if (m.message == WM_KEYDOWN && m.wParam == VK_RETURN) passes.push_back(m.ms);
+    for (size_t i = 1; i < passes.size(); ++i) periods.push_back(passes[i] - passes[i - 1]);
+    char what[64];
+    std::snprintf(what, sizeof what, "period, enumerations of %u ms (%d looks)", delay, looks);
+    Print(what, Summarise(periods));
+    Stats s = Summarise(periods);
+    std::printf("  longest pass beyond the 16 ms period: %.3f ms\n", s.max - 16.0);
+  }
+  pad.SetEnumDelay(0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -624,6 +666,7 @@ int main(int argc, char** argv) {
   if (wanted("cpu")) bench.Cpu(quick ? 3 : 15);
   if (wanted("replug")) bench.Replug(quick ? 3 : 10);
   if (wanted("hook")) bench.StopUnderHook(quick ? 5 : 20);
+  if (wanted("search")) bench.PassesWhileSearching(quick ? 3 : 10);
   bench.Close();
   return 0;
 }

@@ -201,6 +201,11 @@ DWORD WINAPI WaitForSingleObject(HANDLE object, DWORD milliseconds);
 DWORD WINAPI WaitForMultipleObjects(DWORD count, const HANDLE* objects, BOOL waitAll, DWORD milliseconds);
 void WINAPI Sleep(DWORD milliseconds);
 HANDLE WINAPI CreateEventW(LPSECURITY_ATTRIBUTES security, BOOL manualReset, BOOL initialState, LPCWSTR name);
+// Kernel objects of this process only (DUPLICATE_SAME_ACCESS).
+#define DUPLICATE_SAME_ACCESS 0x00000002u
+HANDLE WINAPI GetCurrentProcess();
+BOOL WINAPI DuplicateHandle(HANDLE sourceProcess, HANDLE source, HANDLE targetProcess, LPHANDLE target,
+                            DWORD access, BOOL inherit, DWORD options);
 BOOL WINAPI SetEvent(HANDLE event);
 BOOL WINAPI ResetEvent(HANDLE event);
 HANDLE WINAPI CreateWaitableTimerExW(LPSECURITY_ATTRIBUTES security, LPCWSTR name, DWORD flags, DWORD access);
@@ -247,6 +252,8 @@ LRESULT WINAPI SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 BOOL WINAPI PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 #define ERROR_INVALID_WINDOW_HANDLE 1400L
 BOOL WINAPI IsWindow(HWND window);
+// One message number per name for the process's life, from 0xC000 up; 0 for no name.
+UINT WINAPI RegisterWindowMessageW(LPCWSTR name);
 
 // Images from a module's resources; the native lane's modules hold none.
 #define IMAGE_ICON 1

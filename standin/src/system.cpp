@@ -238,6 +238,16 @@ BOOL WINAPI PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam
   return TRUE;
 }
 
+UINT WINAPI RegisterWindowMessageW(LPCWSTR name) {
+  static std::mutex lock;
+  static std::map<std::wstring, UINT> numbers;
+  if (!name || !*name) return 0;
+  std::lock_guard<std::mutex> g(lock);
+  auto it = numbers.find(name);
+  if (it == numbers.end()) it = numbers.emplace(name, 0xC000u + static_cast<UINT>(numbers.size())).first;
+  return it->second;
+}
+
 BOOL WINAPI IsWindow(HWND window) {
   System& s = sys();
   std::lock_guard<std::mutex> g(s.lock);

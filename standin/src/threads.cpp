@@ -265,6 +265,23 @@ DWORD WINAPI WaitForMultipleObjects(DWORD count, const HANDLE* objects, BOOL wai
 
 void WINAPI Sleep(DWORD milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
+HANDLE WINAPI GetCurrentProcess() { return reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1)); }
+
+// Another handle to the same thread, event or timer, within this process.
+BOOL WINAPI DuplicateHandle(HANDLE sourceProcess, HANDLE source, HANDLE targetProcess, LPHANDLE target, DWORD,
+                            BOOL, DWORD options) {
+  Kernel& k = kernel();
+  std::lock_guard<std::mutex> g(k.lock);
+  std::shared_ptr<Object> object = Find(k, source);
+  if (!target || !object || sourceProcess != GetCurrentProcess() || targetProcess != GetCurrentProcess() ||
+      options != DUPLICATE_SAME_ACCESS) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  *target = AddObject(k, object);
+  return TRUE;
+}
+
 HANDLE WINAPI CreateEventW(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState, LPCWSTR) {
   Kernel& k = kernel();
   std::lock_guard<std::mutex> g(k.lock);

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "input/HCDeviceSearch.h"
 #include "plugin/HCZorvelUnit.h"
 #include "support/SettingsBytes.h"
 #include "vjoy/VirtualControllers.h"
@@ -23,6 +24,7 @@ HINSTANCE const kModule = reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x1
 const wchar_t kDllPath[] = L"C:\\plug\\zorvelix.dll";
 const wchar_t kCfgPath[] = L"C:\\plug\\zorvelix.cfg";
 const int kUnitObjects = 1;  // kernel objects a unit holds for its life: the controller's change event
+const int kRunThreads = 2;  // threads a running unit has: the polling thread and the one that looks for controllers
 
 struct Key {
   WORD vk;
@@ -262,8 +264,8 @@ TEST_F(UnitLifecycle, StartWithoutControllerWaitsForOne) {
     EXPECT_EQ(u.Start(nullptr, 0), 0);
     EXPECT_EQ(std::memcmp(&u.info.table, &custom.table, sizeof custom.table), 0);
     EXPECT_NE(u.thread.load(), nullptr) << "the thread waits";
-    EXPECT_EQ(standin::ThreadsCreated(), createdBefore + 1);
-    EXPECT_EQ(standin::LiveThreadCount(), threads + 1);
+    EXPECT_EQ(standin::ThreadsCreated(), createdBefore + kRunThreads);
+    EXPECT_EQ(standin::LiveThreadCount(), threads + kRunThreads);
     int looks = VjGlobalCalls(VJ_ENUM_DEVICES);
     standin::AdvanceTime(1000);
     EXPECT_TRUE(WaitUntil([&] { return VjGlobalCalls(VJ_ENUM_DEVICES) > looks; })) << "it looks once a second";
@@ -278,7 +280,7 @@ TEST_F(UnitLifecycle, StartWithoutControllerWaitsForOne) {
       HANDLE running = u.thread.load();
       EXPECT_EQ(u.Start(nullptr, 0), c.plugged ? 1 : 0);
       EXPECT_EQ(u.thread.load(), running);
-      EXPECT_EQ(standin::ThreadsCreated(), createdBefore + 1);
+      EXPECT_EQ(standin::ThreadsCreated(), createdBefore + kRunThreads);
     }
     if (c.ending == END_RELEASE) {
       Release();
@@ -359,7 +361,7 @@ TEST_F(UnitLifecycle, PollingThreadSendsWhatTheControllerDoes) {
   int device = AddPad();
   HCZorvelUnit& u = Create();
   ASSERT_EQ(u.Start(nullptr, 0), 1);
-  EXPECT_EQ(standin::ThreadsCreated(), created + 1);
+  EXPECT_EQ(standin::ThreadsCreated(), created + kRunThreads);
   DWORD polling = u.threadId;
   EXPECT_NE(polling, 0u);
   EXPECT_NE(polling, GetCurrentThreadId());
@@ -438,7 +440,7 @@ TEST_F(UnitLifecycle, SecondStartKeepsTheThreadRereadsTheFileAndReopens) {
   WriteSettings(custom);
   EXPECT_EQ(u.Start(nullptr, 0), 1);
   EXPECT_EQ(u.thread.load(), first);
-  EXPECT_EQ(standin::ThreadsCreated(), created + 1);
+  EXPECT_EQ(standin::ThreadsCreated(), created + kRunThreads);
   EXPECT_EQ(u.info.table.entries[4].keyCode, 'A');
   VjDeviceInfo info;
   VjGetInfo(device, &info);
@@ -485,7 +487,7 @@ TEST_F(UnitLifecycle, RestartRunsANewThreadAndIgnoresAnInputHeldAcrossIt) {
   EXPECT_EQ(Keys(), (std::vector<Key>{kEnterDown, kEnterUp}));
 
   ASSERT_EQ(u.Start(nullptr, 0), 1);
-  EXPECT_EQ(standin::ThreadsCreated(), created + 2);
+  EXPECT_EQ(standin::ThreadsCreated(), created + 2 * kRunThreads);
   ASSERT_TRUE(WaitPasses(device, 3));
   VjSetButton(device, 0, 0);  // its release included
   ASSERT_TRUE(WaitPasses(device, 3));
@@ -565,9 +567,9 @@ TEST_F(UnitLifecycle, AStartAfterAStopThatGaveUpNeitherWaitsNorKeepsWhatEnded) {
   ASSERT_TRUE(PressIntoAHeldSend(device));
   EXPECT_EQ(u.Stop(), 1);
   ASSERT_EQ(u.Start(nullptr, 0), 1);
-  EXPECT_EQ(standin::LiveThreadCount(), threads + 2);
+  EXPECT_EQ(standin::LiveThreadCount(), threads + 1 + kRunThreads);
   hold.Let();
-  ASSERT_TRUE(WaitUntil([&] { return standin::LiveThreadCount() == threads + 1; }));
+  ASSERT_TRUE(WaitUntil([&] { return standin::LiveThreadCount() == threads + kRunThreads; }));
   EXPECT_EQ(u.Stop(), 1);
   EXPECT_EQ(standin::LiveThreadCount(), threads);
   ASSERT_EQ(u.Start(nullptr, 0), 1);
@@ -585,7 +587,7 @@ TEST_F(UnitLifecycle, AReleaseAfterARestartWaitsForTheStuckThreadToo) {
   ASSERT_TRUE(PressIntoAHeldSend(device));
   EXPECT_EQ(u.Stop(), 1);
   ASSERT_EQ(u.Start(nullptr, 0), 1);
-  EXPECT_EQ(standin::LiveThreadCount(), threads + 2);
+  EXPECT_EQ(standin::LiveThreadCount(), threads + 1 + kRunThreads);
   std::thread later([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     hold.Let();
@@ -625,7 +627,7 @@ TEST_F(UnitLifecycle, FiveStuckRunsAreTheMostStartKeeps) {
   ASSERT_TRUE(WaitUntil([&] { return standin::LiveThreadCount() == threads; }));
   standin::EndThreadWaitsAtOnce(false);
   ASSERT_EQ(u.Start(nullptr, 0), 1);
-  EXPECT_EQ(standin::ThreadsCreated(), made + 1);
+  EXPECT_EQ(standin::ThreadsCreated(), made + kRunThreads);
   EXPECT_EQ(u.Stop(), 1);
   EXPECT_EQ(standin::OpenKernelObjectCount(), objects + kUnitObjects);
 }
@@ -913,7 +915,7 @@ TEST_F(UnitLifecycle, RunsStoppedAsTheyStartEndWithinStop) {
     ASSERT_EQ(standin::LiveThreadCount(), threads) << run;
     ASSERT_EQ(standin::OpenKernelObjectCount(), objects + kUnitObjects) << run;
   }
-  EXPECT_EQ(standin::ThreadsCreated(), created + 200);
+  EXPECT_EQ(standin::ThreadsCreated(), created + 200 * kRunThreads);
 }
 
 // The loop's waits, as the stand-in records them: those of the polling thread only.
@@ -1049,6 +1051,209 @@ TEST_F(UnitLifecycle, AStickMovingTheCursorIsPolledEveryEightMilliseconds) {
   }
   Release();
   standin::HoldPerformanceCounter(-1);
+}
+
+// ---- Searches for a controller run off the polling thread.
+
+// Enumerations do not return while one lives (a driver that hangs); let go at the latest when it goes.
+struct HeldEnums {
+  HeldEnums() { VjHoldEnums(1); }
+  ~HeldEnums() { Let(); }
+  void Let() { VjHoldEnums(0); }
+};
+
+// While a look for the chosen controller hangs inside the enumeration, the passes go on
+// and the fallback types.
+TEST_F(UnitLifecycle, NoPassWaitsForASearch) {
+  int device = AddPad();
+  HCZorvelInfo choice;
+  choice.table.deviceIndex = 5;
+  WriteSettings(choice);
+  HCZorvelUnit& u = Create();
+  ASSERT_EQ(u.Start(nullptr, 0), 1);
+  HeldEnums held;
+  standin::AdvanceTime(kReconnectMs);
+  ASSERT_TRUE(WaitUntil([] { return VjEnumsUnderWay() == 1; })) << "a look began";
+  ASSERT_TRUE(WaitPasses(device, 5));
+  ASSERT_TRUE(Tap(device, 0));
+  EXPECT_EQ(Keys(), (std::vector<Key>{kEnterDown, kEnterUp}));
+  held.Let();
+  EXPECT_EQ(u.Stop(), 1);
+}
+
+// A search that does not come back holds up neither Stop nor the release: each waits
+// for it a bounded time (here none, the stand-in's thread waits ending at once) and
+// leaves it. What it builds once it does come back is let go, and its thread ends.
+TEST_F(UnitLifecycle, AStopOrReleaseLeavesASearchThatHangs) {
+  for (bool release : {false, true}) {
+    SCOPED_TRACE(release ? "released" : "stopped");
+    VjReset();
+    int fallback = AddPad();
+    HCZorvelInfo choice;
+    choice.table.deviceIndex = 5;
+    WriteSettings(choice);
+    HCZorvelUnit& u = Create();
+    ASSERT_EQ(u.Start(nullptr, 0), 1);
+    HeldEnums held;
+    standin::AdvanceTime(kReconnectMs);
+    ASSERT_TRUE(WaitUntil([] { return VjEnumsUnderWay() == 1; }));
+    int chosen = AddPad();
+    VjSetJoystickId(chosen, 5);
+    standin::EndThreadWaitsAtOnce(true);
+    // Should the unit wait for the search after all, the enumeration ends by itself.
+    std::promise<void> ended;
+    std::thread letGo([returned = ended.get_future()] {
+      returned.wait_for(std::chrono::seconds(3));
+      VjHoldEnums(0);
+    });
+    auto began = std::chrono::steady_clock::now();
+    if (release) {
+      Release();
+    } else {
+      EXPECT_EQ(u.Stop(), 1);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(2));
+    EXPECT_EQ(VjEnumsUnderWay(), 1) << "the search is still under way";
+    ended.set_value();
+    standin::EndThreadWaitsAtOnce(false);
+    held.Let();
+    letGo.join();
+    EXPECT_TRUE(WaitUntil([&] { return VjEnumsUnderWay() == 0 && Info(chosen).liveObjects == 0; }))
+        << "what the late search built is let go";
+    if (!release) {
+      EXPECT_EQ(Info(fallback).liveObjects, 1) << "the fallback is still the connection";
+      Release();
+    }
+    EXPECT_TRUE(WaitUntil([&] { return standin::LiveThreadCount() == threads; }));
+    EXPECT_TRUE(WaitUntil([&] { return standin::OpenKernelObjectCount() == objects; }));
+  }
+}
+
+// A device's arrival sends the search at once, whatever the second's timing: a unit
+// waiting for a controller takes it without the clock moving. On the chosen controller
+// an arrival looks for nothing.
+TEST_F(UnitLifecycle, ADeviceArrivalLooksAtOnce) {
+  HCZorvelUnit& u = Create();
+  ASSERT_EQ(u.Start(nullptr, 0), 0);
+  int device = AddPad();
+  int looks = VjGlobalCalls(VJ_ENUM_DEVICES);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(VjGlobalCalls(VJ_ENUM_DEVICES), looks) << "no look before the second is out";
+  u.joystick.search->NoteArrival();
+  ASSERT_TRUE(WaitPasses(device, 2)) << "taken at the arrival";
+  EXPECT_EQ(VjGlobalCalls(VJ_ENUM_DEVICES), looks + 1);
+  ASSERT_TRUE(Tap(device, 0));
+  EXPECT_EQ(Keys(), (std::vector<Key>{kEnterDown, kEnterUp}));
+  u.joystick.search->NoteArrival();
+  ASSERT_TRUE(WaitPasses(device, 3));
+  EXPECT_EQ(VjGlobalCalls(VJ_ENUM_DEVICES), looks + 1) << "on the chosen one: nothing to look for";
+  EXPECT_EQ(u.Stop(), 1);
+}
+
+// ---- The controller's state, posted to the window given to Start.
+
+struct StatePost {
+  WPARAM inUse;
+  LPARAM id;
+  bool operator==(const StatePost& o) const { return inUse == o.inUse && id == o.id; }
+};
+std::ostream& operator<<(std::ostream& out, const StatePost& p) {
+  return out << "(" << p.inUse << ", " << static_cast<long>(p.id) << ")";
+}
+
+// The posts since the last take, each checked for its window and message.
+std::vector<StatePost> TakeStatePosts(HWND host) {
+  const UINT message = RegisterWindowMessageW(L"ZorvelixControllerState");
+  std::vector<StatePost> posts;
+  for (const standin::PostedMessage& m : standin::TakePostedMessages()) {
+    EXPECT_EQ(m.window, host);
+    EXPECT_EQ(m.message, message);
+    posts.push_back({m.wParam, m.lParam});
+  }
+  return posts;
+}
+
+// Start without a controller, a plug, an unplug, the same one back, a switch by the
+// dialog, a second Start, a Stop: one post right after each Start, one per change, and
+// nothing once Stop has returned.
+TEST_F(UnitLifecycle, TheHostWindowHearsOfEveryChangeOfController) {
+  HWND host = standin::CreateTextWindow(L"host");
+  standin::TakePostedMessages();
+  HCZorvelUnit& u = Create();
+  auto postsUntil = [&](size_t n) {
+    std::vector<StatePost> got;
+    WaitUntil([&] {
+      std::vector<StatePost> more = TakeStatePosts(host);
+      got.insert(got.end(), more.begin(), more.end());
+      return got.size() >= n;
+    });
+    return got;
+  };
+  const StatePost kWaiting = {0, -1};
+  ASSERT_EQ(u.Start(host, 0), 0);
+  EXPECT_EQ(TakeStatePosts(host), std::vector<StatePost>{kWaiting}) << "right after Start";
+
+  int first = AddPad();
+  VjSetJoystickId(first, 0);
+  standin::AdvanceTime(kReconnectMs);
+  EXPECT_EQ(postsUntil(1), (std::vector<StatePost>{{1, 0}})) << "plugged in";
+  ASSERT_TRUE(WaitPasses(first, 3));
+  EXPECT_TRUE(TakeStatePosts(host).empty()) << "no change, no post";
+
+  VjUnplug(first);
+  ASSERT_TRUE(WaitLostPasses(first, 2));
+  EXPECT_TRUE(TakeStatePosts(host).empty()) << "a moment's failure is not a loss";
+  standin::AdvanceTime(kLostMs);
+  EXPECT_EQ(postsUntil(1), std::vector<StatePost>{kWaiting}) << "lost";
+  VjReplug(first, 1);
+  EXPECT_EQ(postsUntil(1), (std::vector<StatePost>{{1, 0}})) << "back";
+
+  int second = AddPad();
+  VjSetJoystickId(second, 1);
+  u.info.table.deviceIndex = 1;  // as the dialog's OK stores it
+  EXPECT_EQ(u.joystick.ChooseController(1), 1);
+  EXPECT_EQ(postsUntil(1), (std::vector<StatePost>{{1, 1}})) << "switched by the dialog";
+  EXPECT_EQ(u.Start(host, 0), 1);
+  EXPECT_EQ(TakeStatePosts(host), (std::vector<StatePost>{{1, 1}})) << "a second Start tells again";
+
+  EXPECT_EQ(u.Stop(), 1);
+  TakeStatePosts(host);
+  VjUnplug(second);
+  standin::AdvanceTime(5000);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_TRUE(TakeStatePosts(host).empty()) << "nothing after Stop";
+  standin::DestroyTextWindow(host);
+}
+
+// ---- COM: what the unit initialised is undone on the thread that did it, and no
+// other thread's count is touched, whichever thread releases the unit.
+TEST_F(UnitLifecycle, ComIsUndoneOnlyOnTheThreadThatSetItUp) {
+  for (bool elsewhere : {false, true}) {
+    SCOPED_TRACE(elsewhere ? "released on another thread" : "released on the creating thread");
+    DWORD creator = 0;
+    int countAtCreate = 0, countAfter = -1;
+    HCZorvelUnit* made = nullptr;
+    std::thread maker([&] {
+      creator = GetCurrentThreadId();
+      made = static_cast<HCZorvelUnit*>(CreateTarnDll(kModule, 0));
+      countAtCreate = standin::ApartmentCount(creator);
+      if (!elsewhere) {
+        ReleaseTarnDll(made);
+        countAfter = standin::ApartmentCount(creator);
+      }
+    });
+    maker.join();
+    EXPECT_EQ(countAtCreate, 1) << "initialised on the creating thread";
+    if (elsewhere) {
+      // The releasing thread runs COM of its own, set up by its owner.
+      ASSERT_EQ(CoInitialize(nullptr), S_OK);
+      ReleaseTarnDll(made);
+      EXPECT_EQ(standin::ApartmentCount(GetCurrentThreadId()), 1) << "the releasing thread's COM is left alone";
+      CoUninitialize();
+    } else {
+      EXPECT_EQ(countAfter, 0) << "undone where it was made";
+    }
+  }
 }
 
 }  // namespace

@@ -380,14 +380,17 @@ TEST_F(TrayAppTest, PausedIconIsAGreyedCopyOfTheSameSize) {
 
 // The real unit tells the window about its controller: started with none, the tooltip
 // waits; once one is plugged in, it names it as the platform's joystick functions do.
-// Enabled once the unit posts ZorvelixControllerState.
 MMRESULT WINAPI VirtualCaps(UINT_PTR id, LPJOYCAPSW caps, UINT size) {
   return VjJoyGetDevCaps(static_cast<uint32_t>(id), caps, size);
 }
 
-TEST_F(TrayAppTest, DISABLED_TooltipWaitsForAControllerThenNamesIt) {
+TEST_F(TrayAppTest, TooltipWaitsForAControllerThenNamesIt) {
   CapsHook caps(&VirtualCaps);
-  auto tip = [] { return notified.empty() ? std::wstring() : notified.back().tip; };
+  auto tip = [] {  // the latest tooltip given; a note between carries none
+    for (auto call = notified.rbegin(); call != notified.rend(); ++call)
+      if (call->flags & NIF_TIP) return call->tip;
+    return std::wstring();
+  };
   EXPECT_TRUE(PumpUntil([&] { return tip() == kRunningTip; })) << Utf8(tip());
   notified.clear();
   int device = VjAddDevice();

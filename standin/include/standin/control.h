@@ -94,6 +94,9 @@ void SetLayoutScanCode(UINT vk, int scan);
 void HoldLayout(bool hold);
 int HeldInLayout();  // the threads MapVirtualKeyW keeps now
 
+// ---- COM: the CoInitialize count of a thread's apartment (0 for none).
+int ApartmentCount(DWORD thread);
+
 // ---- Clock: timeGetTime() returns what the test set.
 void SetTime(DWORD milliseconds);
 void AdvanceTime(DWORD milliseconds);
