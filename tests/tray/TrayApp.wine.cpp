@@ -17,6 +17,8 @@
 #include "support/PlatformHooks.h"
 #include "support/TestFiles.h"
 #include "res/Version.h"
+#include "tray/ControllerName.h"
+#include "tray/GreyIcon.h"
 #include "tray/HostSettings.h"
 #include "tray/LogonRun.h"
 #include "tray/PluginHost.h"
@@ -343,35 +345,41 @@ TEST_F(TrayAppTest, MenuOffersWhatEachStateAllows) {
   EXPECT_TRUE(ReadHostFlag(kShowNotesValue, false));
 }
 
+// An icon's colour pixels, top row first, as 0xAARRGGBB.
+struct Image {
+  LONG width = 0, height = 0;
+  std::vector<DWORD> pixels;
+};
+BITMAPINFO PixelFormat(LONG width, LONG height) {
+  BITMAPINFO format = {};
+  format.bmiHeader.biSize = sizeof format.bmiHeader;
+  format.bmiHeader.biWidth = width;
+  format.bmiHeader.biHeight = -height;
+  format.bmiHeader.biPlanes = 1;
+  format.bmiHeader.biBitCount = 32;
+  return format;
+}
+Image ReadIcon(HICON icon) {
+  Image image;
+  ICONINFO info = {};
+  if (!GetIconInfo(icon, &info)) return image;
+  BITMAP shape = {};
+  GetObjectW(info.hbmColor, sizeof shape, &shape);
+  image.width = shape.bmWidth;
+  image.height = shape.bmHeight;
+  BITMAPINFO format = PixelFormat(shape.bmWidth, shape.bmHeight);
+  image.pixels.resize(static_cast<size_t>(shape.bmWidth) * shape.bmHeight);
+  HDC screen = GetDC(nullptr);
+  GetDIBits(screen, info.hbmColor, 0, shape.bmHeight, image.pixels.data(), &format, DIB_RGB_COLORS);
+  ReleaseDC(nullptr, screen);
+  DeleteObject(info.hbmColor);
+  DeleteObject(info.hbmMask);
+  return image;
+}
+
 // The paused icon is the unit's own, greyed: another image of the same size.
 TEST_F(TrayAppTest, PausedIconIsAGreyedCopyOfTheSameSize) {
-  struct Image {
-    LONG width = 0, height = 0;
-    std::vector<DWORD> pixels;
-  };
-  auto read = [](HICON icon) {
-    Image image;
-    ICONINFO info = {};
-    if (!GetIconInfo(icon, &info)) return image;
-    BITMAP shape = {};
-    GetObjectW(info.hbmColor, sizeof shape, &shape);
-    image.width = shape.bmWidth;
-    image.height = shape.bmHeight;
-    BITMAPINFO format = {};
-    format.bmiHeader.biSize = sizeof format.bmiHeader;
-    format.bmiHeader.biWidth = shape.bmWidth;
-    format.bmiHeader.biHeight = -shape.bmHeight;
-    format.bmiHeader.biPlanes = 1;
-    format.bmiHeader.biBitCount = 32;
-    image.pixels.resize(static_cast<size_t>(shape.bmWidth) * shape.bmHeight);
-    HDC screen = GetDC(nullptr);
-    GetDIBits(screen, info.hbmColor, 0, shape.bmHeight, image.pixels.data(), &format, DIB_RGB_COLORS);
-    ReleaseDC(nullptr, screen);
-    DeleteObject(info.hbmColor);
-    DeleteObject(info.hbmMask);
-    return image;
-  };
-  Image running = read(app->RunningIcon()), paused = read(app->PausedIcon());
+  Image running = ReadIcon(app->RunningIcon()), paused = ReadIcon(app->PausedIcon());
   EXPECT_EQ(running.width, 32);
   EXPECT_EQ(paused.width, running.width);
   EXPECT_EQ(paused.height, running.height);
@@ -385,6 +393,71 @@ TEST_F(TrayAppTest, PausedIconIsAGreyedCopyOfTheSameSize) {
     if (r != g || g != b) ++coloured;
   }
   EXPECT_EQ(coloured, 0u) << "grey";
+}
+
+// The screen DCs GreyedCopy takes and gives back, and GetDIBits failing when asked to.
+int dcsHeld = 0;
+bool pixelsUnreadable = false;
+ImportHook *getDCHook = nullptr, *releaseDCHook = nullptr, *getDibitsHook = nullptr;
+HDC WINAPI CountGetDC(HWND window) {
+  HDC dc = reinterpret_cast<HDC(WINAPI*)(HWND)>(getDCHook->original())(window);
+  dcsHeld += dc != nullptr;
+  return dc;
+}
+int WINAPI CountReleaseDC(HWND window, HDC dc) {
+  --dcsHeld;
+  return reinterpret_cast<int(WINAPI*)(HWND, HDC)>(releaseDCHook->original())(window, dc);
+}
+int WINAPI MaybeGetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, LPBITMAPINFO info, UINT usage) {
+  if (pixelsUnreadable) return 0;
+  typedef int(WINAPI * Fn)(HDC, HBITMAP, UINT, UINT, LPVOID, LPBITMAPINFO, UINT);
+  return reinterpret_cast<Fn>(getDibitsHook->original())(dc, bitmap, start, lines, bits, info, usage);
+}
+
+// Each pixel greyed to its luminance lifted halfway to white, its alpha kept: black,
+// white, a half-transparent colour and an opaque one, by the value each must give. The
+// DC it takes it gives back; pixels it could not read give no copy.
+TEST(GreyIcon, EachPixelIsItsLuminanceHalfwayToWhite) {
+  const DWORD before[] = {0xFF000000, 0xFFFFFFFF, 0x80123456, 0xFFF78E75};
+  const DWORD after[] = {0xFF7F7F7F, 0xFFFFFFFF, 0x80969696, 0xFFD4D4D4};
+  BITMAPINFO format = PixelFormat(4, 1);
+  void* bits = nullptr;
+  HBITMAP color = CreateDIBSection(nullptr, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
+  ASSERT_NE(color, nullptr);
+  memcpy(bits, before, sizeof before);
+  HBITMAP mask = CreateBitmap(4, 1, 1, 1, nullptr);
+  ICONINFO made = {};
+  made.fIcon = TRUE;
+  made.hbmColor = color;
+  made.hbmMask = mask;
+  HICON icon = CreateIconIndirect(&made);
+  DeleteObject(color);
+  DeleteObject(mask);
+  ASSERT_NE(icon, nullptr);
+  ASSERT_EQ(ReadIcon(icon).pixels, std::vector<DWORD>(before, before + 4)) << "the platform keeps what it is given";
+  HICON grey = nullptr;
+  {
+    ImportHook getDC("user32.dll", "GetDC", reinterpret_cast<void*>(&CountGetDC));
+    ImportHook releaseDC("user32.dll", "ReleaseDC", reinterpret_cast<void*>(&CountReleaseDC));
+    ImportHook getDibits("gdi32.dll", "GetDIBits", reinterpret_cast<void*>(&MaybeGetDIBits));
+    getDCHook = &getDC;
+    releaseDCHook = &releaseDC;
+    getDibitsHook = &getDibits;
+    dcsHeld = 0;
+    pixelsUnreadable = true;
+    EXPECT_EQ(GreyedCopy(icon), nullptr);
+    pixelsUnreadable = false;
+    grey = GreyedCopy(icon);
+    EXPECT_EQ(dcsHeld, 0);
+  }
+  ASSERT_NE(grey, nullptr);
+  Image image = ReadIcon(grey);
+  EXPECT_EQ(image.width, 4);
+  EXPECT_EQ(image.height, 1);
+  EXPECT_EQ(image.pixels, std::vector<DWORD>(after, after + 4));
+  DestroyIcon(grey);
+  DestroyIcon(icon);
+  EXPECT_EQ(GreyedCopy(nullptr), nullptr);
 }
 
 // The real unit tells the window about its controller: started with none, the tooltip
@@ -681,21 +754,49 @@ std::string TakeNotified() {
   return Utf8(all);
 }
 
-// joyGetDevCapsW for the ids the tests below name: one name with blanks after it, one
-// that fills the field with no zero, and an id that does not answer.
+// joyGetDevCapsW for the ids the tests below name: names with blanks after them or of
+// blanks only, one that fills the field with no zero (a value right after it), a name
+// written with an error, an answer that writes nothing, and ids that do not answer.
 MMRESULT WINAPI NamedCaps(UINT_PTR id, LPJOYCAPSW caps, UINT size) {
-  if (id != 3 && id != 4) return JOYERR_UNPLUGGED;
+  if (id == 8) return JOYERR_NOERROR;
+  if (id == 6) {
+    lstrcpyW(caps->szPname, L"Broken");
+    return JOYERR_PARMS;
+  }
+  if (id != 0 && id != 3 && id != 4 && id != 5) return JOYERR_UNPLUGGED;
   memset(caps, 0, size);
-  if (id == 3) {
-    lstrcpyW(caps->szPname, L"Pad Three   ");
-  } else {
+  if (id == 4) {
     for (int i = 0; i < MAXPNAMELEN; ++i) caps->szPname[i] = static_cast<WCHAR>(L'A' + i % 26);
+    caps->wXmin = L'A';
+  } else {
+    lstrcpyW(caps->szPname, id == 0 ? L"Pad Zero" : id == 3 ? L"Pad Three   " : L"    ");
+    if (id == 5) caps->wPid = L' ';  // right before the name: not part of it
   }
   return JOYERR_NOERROR;
 }
 
 const std::wstring kWaiting = L"記録 2.3.4b 動作中 - コントローラ待ち";
 const std::wstring kFull = L"ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEF";  // all 32 characters of the field
+
+// A controller's name as its driver gives it, without the blanks after it and never
+// past its field; one with no name, or no answer, goes by its number.
+TEST(ControllerName, IsTheDriversNameOrTheNumber) {
+  ImportHook caps("winmm.dll", "joyGetDevCapsW", reinterpret_cast<void*>(&NamedCaps));
+  const struct {
+    LONG id;
+    std::wstring name;
+  } cases[] = {
+      {3, L"Pad Three"},      // blanks after it
+      {4, kFull},             // the whole field
+      {0, L"Pad Zero"},       // the first joystick
+      {5, L"コントローラ5"},  // blanks only
+      {6, L"コントローラ6"},  // written with an error
+      {8, L"コントローラ8"},  // nothing written
+      {7, L"コントローラ7"},  // no answer
+      {-1, L"コントローラ0"}, // none
+  };
+  for (const auto& c : cases) EXPECT_EQ(Utf8(ControllerName(c.id)), Utf8(c.name)) << c.id;
+}
 
 // What the icon says and which notes it shows, as the unit reports its controller, the
 // user pauses and resumes, turns the notes off and on, and starts the program again.
@@ -949,8 +1050,9 @@ TEST(TrayAppCalls, NoWindowIsReportedAndNothingStarts) {
   EXPECT_TRUE(notified.empty());
 }
 
-// A tooltip is changed only on an icon that is shown, and says whether the shell took it.
-TEST(TrayIcon, TipChangesOnlyAnIconTheShellShows) {
+// A tooltip, an image or a note is changed only on an icon that is shown, and each says
+// whether the shell took it.
+TEST(TrayIcon, ChangesReachOnlyAnIconTheShellShows) {
   ImportHook notify("shell32.dll", "Shell_NotifyIconW", reinterpret_cast<void*>(&RecordNotify));
   shellKnowsTheIcon = FALSE;
   const struct {
@@ -964,15 +1066,26 @@ TEST(TrayIcon, TipChangesOnlyAnIconTheShellShows) {
       {"shown", true, FALSE, true, 1},
       {"refused by the shell", true, TRUE, false, 1},
   };
-  for (const auto& c : cases) {
-    TrayIcon icon;
-    icon.Init(GetDesktopWindow(), TrayApp::kIconMessage, nullptr);
-    if (c.add) ASSERT_TRUE(icon.Add(L"tip")) << c.what;
-    notified.clear();
-    shellRefusesChanges = c.refuses;
-    EXPECT_EQ(icon.SetTip(L"other"), c.changed) << c.what;
-    shellRefusesChanges = FALSE;
-    EXPECT_EQ(notified.size(), c.calls) << c.what;
+  const struct {
+    const char* what;
+    bool (*change)(TrayIcon& icon);
+  } changes[] = {
+      {"tip", [](TrayIcon& icon) { return icon.SetTip(L"other"); }},
+      {"look", [](TrayIcon& icon) { return icon.SetLook(LoadIconW(nullptr, IDI_APPLICATION), L"other"); }},
+      {"note", [](TrayIcon& icon) { return icon.Notify(L"title", L"text"); }},
+  };
+  for (const auto& change : changes) {
+    SCOPED_TRACE(change.what);
+    for (const auto& c : cases) {
+      TrayIcon icon;
+      icon.Init(GetDesktopWindow(), TrayApp::kIconMessage, nullptr);
+      if (c.add) ASSERT_TRUE(icon.Add(L"tip")) << c.what;
+      notified.clear();
+      shellRefusesChanges = c.refuses;
+      EXPECT_EQ(change.change(icon), c.changed) << c.what;
+      shellRefusesChanges = FALSE;
+      EXPECT_EQ(notified.size(), c.calls) << c.what;
+    }
   }
   notified.clear();
 }
