@@ -335,6 +335,31 @@ TEST_F(SettingsFile, MissingFileOrNullPathGivesZero) {
   EXPECT_EQ(TableBytes(info), before);
 }
 
+// What a load found, whatever error an earlier call left behind: the table, a file there
+// that could not be read, or no file (a name or folder that leads nowhere, or no path).
+TEST_F(SettingsFile, LoadTellsAFileItCouldNotReadFromNone) {
+  ASSERT_TRUE(WriteBytes(path, SavedBytes(Distinct().table)));
+  const std::wstring cut = folder.Path(L"cut.cfg"), missing = folder.Path(L"none.cfg");
+  ASSERT_TRUE(WriteBytes(cut, Bytes(15, 0)));
+  const std::wstring noFolder = folder.Dir() + L"\\gone\\zorvelix.cfg";
+  const struct {
+    const char* name;
+    const WCHAR* path;
+    LoadOutcome outcome;
+  } cases[] = {
+      {"read whole", path.c_str(), LOAD_DONE},
+      {"refused", cut.c_str(), LOAD_UNREADABLE},
+      {"no such file", missing.c_str(), LOAD_NO_FILE},
+      {"no such folder", noFolder.c_str(), LOAD_NO_FILE},
+      {"no path", nullptr, LOAD_NO_FILE},
+  };
+  for (const auto& c : cases) {
+    HCZorvelInfo info;
+    SetLastError(ERROR_ACCESS_DENIED);
+    EXPECT_EQ(info.Load(c.path), c.outcome) << c.name;
+  }
+}
+
 TEST_F(SettingsFile, LoadedValuesAreStoredAsTheyCome) {
   HCZorvelInfo source = Distinct();
   source.table.pollInterval = 0;

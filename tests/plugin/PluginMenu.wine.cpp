@@ -9,9 +9,18 @@
 
 #include "plugin/HCZorvelUnit.h"
 #include "support/DialogDriver.h"
+#include "support/PlatformHooks.h"
 #include "support/UiFixture.h"
 
 namespace {
+
+// The windows the code under test asks to bring to the foreground, in order.
+std::vector<HWND> foregroundAsked;
+ImportHook* foregroundHook = nullptr;
+BOOL WINAPI RecordSetForeground(HWND window) {
+  foregroundAsked.push_back(window);
+  return reinterpret_cast<BOOL(WINAPI*)(HWND)>(foregroundHook->original())(window);
+}
 
 class PluginMenu : public ::testing::Test {
  protected:
@@ -82,14 +91,29 @@ TEST_F(PluginMenu, TheConfigValueOpensTheDialogWithoutTheMenu) {
       {0, false}, {kShowMenuConfig + 1, false}, {kShowMenuConfig - 0x100, false}, {0x03005A56, false},
       {kShowMenuConfig, true},
   };
+  HWND other = nullptr;
+  ImportHook hook("user32.dll", "SetForegroundWindow", reinterpret_cast<void*>(&RecordSetForeground));
+  foregroundHook = &hook;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value);
     HCZorvelUnit unit(ui.dll);
     HWND owner = ui.owner;
     int again = -1;
     HWND front = nullptr, dialogSeen = nullptr;
+    if (c.config) {
+      // The user is in another window: the dialog, as the menu does, brings the owner
+      // forward first, so it opens in front of it.
+      other = CreateWindowExW(0, L"Static", L"other", WS_POPUP | WS_VISIBLE, 400, 300, 80, 40, nullptr, nullptr,
+                              nullptr, nullptr);
+      ASSERT_NE(other, nullptr);
+      SetForegroundWindow(other);
+      ASSERT_EQ(GetForegroundWindow(), other);
+    }
+    foregroundAsked.clear();
+    std::vector<HWND> askedBefore;
     DialogDriver driver;
     driver.Then([&](HWND dialog, const SeenDialog& seen) {
+      askedBefore = foregroundAsked;
       if (seen.menu) {
         SendKeys({VK_ESCAPE, -VK_ESCAPE});
         return true;
@@ -107,10 +131,13 @@ TEST_F(PluginMenu, TheConfigValueOpensTheDialogWithoutTheMenu) {
     ASSERT_EQ(driver.Seen().size(), 1u);
     EXPECT_EQ(driver.Seen()[0].menu, !c.config);
     if (!c.config) continue;
+    EXPECT_EQ(askedBefore, std::vector<HWND>{owner});
     EXPECT_EQ(again, 0) << "a second dialog over the same unit";
     EXPECT_EQ(front, dialogSeen) << "the open dialog was not brought forward";
     EXPECT_TRUE(unit.joystick.dispatch == &HCJoystick::DispatchNormal);
   }
+  foregroundHook = nullptr;
+  if (other) DestroyWindow(other);
 }
 
 // A release from another thread may land after ShowMenu looked whether the unit was

@@ -15,6 +15,7 @@ std::string calls;
 typedef void(__cdecl* MenuAction)(HWND owner);
 MenuAction menuAction = nullptr;
 int saveResult = 1;
+bool fillPath = false;  // GetInfo writes the whole path buffer, with no zero after it
 
 void Note(const char* call) {
   if (!calls.empty()) calls += ' ';
@@ -32,7 +33,11 @@ class RecordingUnit final : public ITarnDll {
   int GetInfo(DllVersion* version, DllBuffer* path, DllText* maker, DllText*) override {
     Note("GetInfo");
     *version = DllVersion{2, 3, 4, {L'b', 0, 0, 0}};
-    if (path->text && path->capacity > 32) lstrcpynW(path->text, L"C:\\pads\\zvrecording.dll", path->capacity);
+    if (path->text && fillPath) {
+      for (uint32_t i = 0; i < path->capacity; ++i) path->text[i] = L'p';
+    } else if (path->text && path->capacity > 32) {
+      lstrcpynW(path->text, L"C:\\pads\\zvrecording.dll", path->capacity);
+    }
     maker->reserved = 0;
     maker->text = L"記録工房";
     return 1;
@@ -98,5 +103,7 @@ extern "C" const char* TakeRecordedCalls() {
 }
 // What Save answers from now on.
 extern "C" void SetSaveResult(int result) { saveResult = result; }
+// Whether GetInfo fills the whole path buffer from now on.
+extern "C" void SetPathFill(int on) { fillPath = on != 0; }
 // Run by the next ShowMenu, with the owner it is given, before it returns.
 extern "C" void SetMenuAction(MenuAction action) { menuAction = action; }

@@ -17,6 +17,8 @@
 #include "support/PlatformHooks.h"
 #include "support/TestFiles.h"
 #include "res/Version.h"
+#include "tray/ControllerName.h"
+#include "tray/GreyIcon.h"
 #include "tray/HostSettings.h"
 #include "tray/LogonRun.h"
 #include "tray/PluginHost.h"
@@ -56,6 +58,7 @@ struct NotifyCall {
   std::wstring tip;
   DWORD infoFlags;
   std::wstring infoTitle, info;
+  bool windowThere;  // the shell knows the icon by its window: still there at the call
 };
 
 std::vector<NotifyCall> notified;
@@ -66,9 +69,28 @@ BOOL WINAPI RecordNotify(DWORD message, PNOTIFYICONDATAW data) {
   bool note = (data->uFlags & NIF_INFO) != 0;
   notified.push_back({message, data->uFlags, data->hWnd, data->uID, data->uCallbackMessage, data->hIcon,
                       (data->uFlags & NIF_TIP) ? data->szTip : L"", note ? data->dwInfoFlags : 0,
-                      note ? data->szInfoTitle : L"", note ? data->szInfo : L""});
+                      note ? data->szInfoTitle : L"", note ? data->szInfo : L"", IsWindow(data->hWnd) != FALSE});
   if (message == NIM_MODIFY && shellRefusesChanges) return FALSE;
   return message == NIM_ADD ? !shellKnowsTheIcon : TRUE;
+}
+
+// The program's message boxes, answered at once; one box may ask for バージョン情報 again
+// from inside, as a user could from the menu while it shows.
+struct Box {
+  HWND owner;
+  std::wstring text, caption;
+  UINT flags;
+};
+std::vector<Box> boxes;
+TrayApp* askAgainFromBox = nullptr;
+
+int WINAPI RecordBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT flags) {
+  boxes.push_back({owner, text ? text : L"", caption ? caption : L"", flags});
+  if (TrayApp* app = askAgainFromBox) {
+    askAgainFromBox = nullptr;
+    app->Run(TrayApp::CMD_ABOUT);
+  }
+  return IDOK;
 }
 
 // A file beside the test program.
@@ -116,6 +138,8 @@ bool PumpUntil(Done done, DWORD ms = 3000) {
   return true;
 }
 const WCHAR kCommand[] = L"\"C:\\zorvelix\\zorvelix-host.exe\" \"C:\\pads\\zorvelix.dll\"";
+// A step that runs the thread's messages for longer than a double click may take.
+const UINT kWaitOutDoubleClick = WM_USER + 99;
 
 struct MenuItem {
   UINT id;
@@ -267,11 +291,18 @@ TEST_F(TrayAppTest, EndRemovesTheIconSavesAndLetsTheLibraryGo) {
   MSG quit;
   EXPECT_TRUE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the program's loop would go on";
 
-  // Nothing comes back once it has ended.
+  // Nothing comes back once it has ended, and no choice is taken.
+  ImportHook box("user32.dll", "MessageBoxW", reinterpret_cast<void*>(&RecordBox));
+  boxes.clear();
   notified.clear();
-  app->Run(TrayApp::CMD_RESUME);
-  app->Run(TrayApp::CMD_EXIT);
+  for (int command : {TrayApp::CMD_RESUME, TrayApp::CMD_PAUSE, TrayApp::CMD_CONFIG, TrayApp::CMD_LOGON,
+                      TrayApp::CMD_NOTES, TrayApp::CMD_ABOUT, TrayApp::CMD_EXIT})
+    app->Run(command);
   EXPECT_TRUE(notified.empty());
+  EXPECT_TRUE(boxes.empty());
+  std::wstring stored;
+  EXPECT_FALSE(ReadLogonCommand(&stored));
+  EXPECT_TRUE(ReadHostFlag(kShowNotesValue, true));
 }
 
 TEST_F(TrayAppTest, WindowClosedOrSessionEndedEndsAsTheExitItemDoes) {
@@ -334,35 +365,41 @@ TEST_F(TrayAppTest, MenuOffersWhatEachStateAllows) {
   EXPECT_TRUE(ReadHostFlag(kShowNotesValue, false));
 }
 
+// An icon's colour pixels, top row first, as 0xAARRGGBB.
+struct Image {
+  LONG width = 0, height = 0;
+  std::vector<DWORD> pixels;
+};
+BITMAPINFO PixelFormat(LONG width, LONG height) {
+  BITMAPINFO format = {};
+  format.bmiHeader.biSize = sizeof format.bmiHeader;
+  format.bmiHeader.biWidth = width;
+  format.bmiHeader.biHeight = -height;
+  format.bmiHeader.biPlanes = 1;
+  format.bmiHeader.biBitCount = 32;
+  return format;
+}
+Image ReadIcon(HICON icon) {
+  Image image;
+  ICONINFO info = {};
+  if (!GetIconInfo(icon, &info)) return image;
+  BITMAP shape = {};
+  GetObjectW(info.hbmColor, sizeof shape, &shape);
+  image.width = shape.bmWidth;
+  image.height = shape.bmHeight;
+  BITMAPINFO format = PixelFormat(shape.bmWidth, shape.bmHeight);
+  image.pixels.resize(static_cast<size_t>(shape.bmWidth) * shape.bmHeight);
+  HDC screen = GetDC(nullptr);
+  GetDIBits(screen, info.hbmColor, 0, shape.bmHeight, image.pixels.data(), &format, DIB_RGB_COLORS);
+  ReleaseDC(nullptr, screen);
+  DeleteObject(info.hbmColor);
+  DeleteObject(info.hbmMask);
+  return image;
+}
+
 // The paused icon is the unit's own, greyed: another image of the same size.
 TEST_F(TrayAppTest, PausedIconIsAGreyedCopyOfTheSameSize) {
-  struct Image {
-    LONG width = 0, height = 0;
-    std::vector<DWORD> pixels;
-  };
-  auto read = [](HICON icon) {
-    Image image;
-    ICONINFO info = {};
-    if (!GetIconInfo(icon, &info)) return image;
-    BITMAP shape = {};
-    GetObjectW(info.hbmColor, sizeof shape, &shape);
-    image.width = shape.bmWidth;
-    image.height = shape.bmHeight;
-    BITMAPINFO format = {};
-    format.bmiHeader.biSize = sizeof format.bmiHeader;
-    format.bmiHeader.biWidth = shape.bmWidth;
-    format.bmiHeader.biHeight = -shape.bmHeight;
-    format.bmiHeader.biPlanes = 1;
-    format.bmiHeader.biBitCount = 32;
-    image.pixels.resize(static_cast<size_t>(shape.bmWidth) * shape.bmHeight);
-    HDC screen = GetDC(nullptr);
-    GetDIBits(screen, info.hbmColor, 0, shape.bmHeight, image.pixels.data(), &format, DIB_RGB_COLORS);
-    ReleaseDC(nullptr, screen);
-    DeleteObject(info.hbmColor);
-    DeleteObject(info.hbmMask);
-    return image;
-  };
-  Image running = read(app->RunningIcon()), paused = read(app->PausedIcon());
+  Image running = ReadIcon(app->RunningIcon()), paused = ReadIcon(app->PausedIcon());
   EXPECT_EQ(running.width, 32);
   EXPECT_EQ(paused.width, running.width);
   EXPECT_EQ(paused.height, running.height);
@@ -376,6 +413,71 @@ TEST_F(TrayAppTest, PausedIconIsAGreyedCopyOfTheSameSize) {
     if (r != g || g != b) ++coloured;
   }
   EXPECT_EQ(coloured, 0u) << "grey";
+}
+
+// The screen DCs GreyedCopy takes and gives back, and GetDIBits failing when asked to.
+int dcsHeld = 0;
+bool pixelsUnreadable = false;
+ImportHook *getDCHook = nullptr, *releaseDCHook = nullptr, *getDibitsHook = nullptr;
+HDC WINAPI CountGetDC(HWND window) {
+  HDC dc = reinterpret_cast<HDC(WINAPI*)(HWND)>(getDCHook->original())(window);
+  dcsHeld += dc != nullptr;
+  return dc;
+}
+int WINAPI CountReleaseDC(HWND window, HDC dc) {
+  --dcsHeld;
+  return reinterpret_cast<int(WINAPI*)(HWND, HDC)>(releaseDCHook->original())(window, dc);
+}
+int WINAPI MaybeGetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, LPBITMAPINFO info, UINT usage) {
+  if (pixelsUnreadable) return 0;
+  typedef int(WINAPI * Fn)(HDC, HBITMAP, UINT, UINT, LPVOID, LPBITMAPINFO, UINT);
+  return reinterpret_cast<Fn>(getDibitsHook->original())(dc, bitmap, start, lines, bits, info, usage);
+}
+
+// Each pixel greyed to its luminance lifted halfway to white, its alpha kept: black,
+// white, a half-transparent colour and an opaque one, by the value each must give. The
+// DC it takes it gives back; pixels it could not read give no copy.
+TEST(GreyIcon, EachPixelIsItsLuminanceHalfwayToWhite) {
+  const DWORD before[] = {0xFF000000, 0xFFFFFFFF, 0x80123456, 0xFFF78E75};
+  const DWORD after[] = {0xFF7F7F7F, 0xFFFFFFFF, 0x80969696, 0xFFD4D4D4};
+  BITMAPINFO format = PixelFormat(4, 1);
+  void* bits = nullptr;
+  HBITMAP color = CreateDIBSection(nullptr, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
+  ASSERT_NE(color, nullptr);
+  memcpy(bits, before, sizeof before);
+  HBITMAP mask = CreateBitmap(4, 1, 1, 1, nullptr);
+  ICONINFO made = {};
+  made.fIcon = TRUE;
+  made.hbmColor = color;
+  made.hbmMask = mask;
+  HICON icon = CreateIconIndirect(&made);
+  DeleteObject(color);
+  DeleteObject(mask);
+  ASSERT_NE(icon, nullptr);
+  ASSERT_EQ(ReadIcon(icon).pixels, std::vector<DWORD>(before, before + 4)) << "the platform keeps what it is given";
+  HICON grey = nullptr;
+  {
+    ImportHook getDC("user32.dll", "GetDC", reinterpret_cast<void*>(&CountGetDC));
+    ImportHook releaseDC("user32.dll", "ReleaseDC", reinterpret_cast<void*>(&CountReleaseDC));
+    ImportHook getDibits("gdi32.dll", "GetDIBits", reinterpret_cast<void*>(&MaybeGetDIBits));
+    getDCHook = &getDC;
+    releaseDCHook = &releaseDC;
+    getDibitsHook = &getDibits;
+    dcsHeld = 0;
+    pixelsUnreadable = true;
+    EXPECT_EQ(GreyedCopy(icon), nullptr);
+    pixelsUnreadable = false;
+    grey = GreyedCopy(icon);
+    EXPECT_EQ(dcsHeld, 0);
+  }
+  ASSERT_NE(grey, nullptr);
+  Image image = ReadIcon(grey);
+  EXPECT_EQ(image.width, 4);
+  EXPECT_EQ(image.height, 1);
+  EXPECT_EQ(image.pixels, std::vector<DWORD>(after, after + 4));
+  DestroyIcon(grey);
+  DestroyIcon(icon);
+  EXPECT_EQ(GreyedCopy(nullptr), nullptr);
 }
 
 // The real unit tells the window about its controller: started with none, the tooltip
@@ -494,7 +596,8 @@ TEST(TrayAppCalls, StopsAndSavesBeforeTheUnitIsReleased) {
     HWND window = app.Window();
     const struct {
       const char* what;
-      UINT message;  // sent to the window; 0: the command below is run instead
+      UINT message;  // sent to the window; 0: the command below is run instead;
+                     // kWaitOutDoubleClick: the thread's messages run a while
       WPARAM wParam;
       LPARAM lParam;
       int command;
@@ -504,8 +607,11 @@ TEST(TrayAppCalls, StopsAndSavesBeforeTheUnitIsReleased) {
         {"resume", 0, 0, 0, TrayApp::CMD_RESUME, "Start(0)"},
         {"left click", TrayApp::kIconMessage, 1, WM_LBUTTONUP, 0, ""},
         {"no double click came", WM_TIMER, TrayApp::kClickTimer, 0, 0, "ShowMenu"},
+        {"the click's timer is spent", kWaitOutDoubleClick, 0, 0, 0, ""},
+        {"a double click's first button-up", TrayApp::kIconMessage, 1, WM_LBUTTONUP, 0, ""},
         {"double click", TrayApp::kIconMessage, 1, WM_LBUTTONDBLCLK, 0, "ShowMenu(config)"},
         {"its button-up", TrayApp::kIconMessage, 1, WM_LBUTTONUP, 0, ""},
+        {"no menu after the double click", kWaitOutDoubleClick, 0, 0, 0, ""},
         {"コンフィグ", 0, 0, 0, TrayApp::CMD_CONFIG, "ShowMenu(config)"},
         {"session may end", WM_QUERYENDSESSION, 0, 0, 0, "Save"},
         {"session goes on", WM_ENDSESSION, FALSE, 0, 0, ""},
@@ -513,7 +619,8 @@ TEST(TrayAppCalls, StopsAndSavesBeforeTheUnitIsReleased) {
         {"after the end", 0, 0, 0, TrayApp::CMD_RESUME, ""},
     };
     for (const auto& step : steps) {
-      if (step.message) SendMessageW(window, step.message, step.wParam, step.lParam);
+      if (step.message == kWaitOutDoubleClick) PumpUntil([] { return false; }, GetDoubleClickTime() + 200);
+      else if (step.message) SendMessageW(window, step.message, step.wParam, step.lParam);
       else app.Run(step.command);
       EXPECT_STREQ(take(), step.calls) << step.what;
     }
@@ -523,21 +630,43 @@ TEST(TrayAppCalls, StopsAndSavesBeforeTheUnitIsReleased) {
   DropQueuedMessages();
 }
 
+// As after the program's own menu, a message follows the unit's menu: the shell's
+// notification-area menus close properly only so.
+TEST(TrayAppCalls, AMessageFollowsTheUnitsMenu) {
+  ImportHook notify("shell32.dll", "Shell_NotifyIconW", reinterpret_cast<void*>(&RecordNotify));
+  ResetHostSettings();
+  const std::wstring path = Beside(L"zvrecording.dll");
+  PluginHost host;
+  ASSERT_EQ(host.Open(path), FAULT_NONE);
+  TrayApp app(host, L"zorvelix-host-calls", L"");
+  ASSERT_TRUE(app.Create(GetModuleHandleW(nullptr)));
+  DropQueuedMessages();
+  SendMessageW(app.Window(), WM_TIMER, TrayApp::kClickTimer, 0);
+  int posted = 0;
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) posted += msg.message == WM_NULL && msg.hwnd == app.Window();
+  EXPECT_EQ(posted, 1);
+  notified.clear();
+}
+
 // The recording plug-in's own functions, for the tests below.
 struct Recorder {
   typedef const char*(__cdecl* TakeFn)();
   typedef void(__cdecl* SetMenuActionFn)(void(__cdecl*)(HWND));
   typedef void(__cdecl* SetSaveResultFn)(int);
+  typedef void(__cdecl* SetPathFillFn)(int);
   Recorder() : path(Beside(L"zvrecording.dll")), module(LoadLibraryW(path.c_str())) {
     take = reinterpret_cast<TakeFn>(reinterpret_cast<void*>(GetProcAddress(module, "TakeRecordedCalls")));
     setMenuAction =
         reinterpret_cast<SetMenuActionFn>(reinterpret_cast<void*>(GetProcAddress(module, "SetMenuAction")));
     setSaveResult =
         reinterpret_cast<SetSaveResultFn>(reinterpret_cast<void*>(GetProcAddress(module, "SetSaveResult")));
+    setPathFill = reinterpret_cast<SetPathFillFn>(reinterpret_cast<void*>(GetProcAddress(module, "SetPathFill")));
     if (take) take();
   }
   ~Recorder() {
     if (setSaveResult) setSaveResult(1);
+    if (setPathFill) setPathFill(0);
     if (setMenuAction) setMenuAction(nullptr);
     FreeLibrary(module);
     DropQueuedMessages();
@@ -547,7 +676,52 @@ struct Recorder {
   TakeFn take = nullptr;
   SetMenuActionFn setMenuAction = nullptr;
   SetSaveResultFn setSaveResult = nullptr;
+  SetPathFillFn setPathFill = nullptr;
 };
+
+// バージョン情報 shows the unit's name, version, maker and path in one box of the window's,
+// the path no longer than the buffer the unit was given; asked again while the box is
+// open, nothing more opens.
+TEST(TrayAppCalls, AboutShowsTheUnitInOneBoxAtATime) {
+  ImportHook notify("shell32.dll", "Shell_NotifyIconW", reinterpret_cast<void*>(&RecordNotify));
+  ImportHook box("user32.dll", "MessageBoxW", reinterpret_cast<void*>(&RecordBox));
+  ResetHostSettings();
+  Recorder recorder;
+  ASSERT_NE(recorder.setPathFill, nullptr);
+  UnitVersion version;
+  version.major = 2;
+  version.minor = 3;
+  version.revision = 4;
+  version.suffix = L"b";
+  const struct {
+    const char* what;
+    int fill;  // the unit fills the whole buffer, with no zero after it
+    std::wstring path;
+  } cases[] = {
+      {"a path", 0, L"C:\\pads\\zvrecording.dll"},
+      {"a path with no end", 1, std::wstring(32767, L'p')},
+  };
+  for (const auto& c : cases) {
+    recorder.setPathFill(c.fill);
+    PluginHost host;
+    ASSERT_EQ(host.Open(recorder.path), FAULT_NONE);
+    TrayApp app(host, L"zorvelix-host-calls", L"");
+    ASSERT_TRUE(app.Create(GetModuleHandleW(nullptr)));
+    boxes.clear();
+    askAgainFromBox = &app;
+    app.Run(TrayApp::CMD_ABOUT);
+    askAgainFromBox = nullptr;
+    ASSERT_EQ(boxes.size(), 1u) << c.what;
+    EXPECT_EQ(boxes[0].owner, app.Window()) << c.what;
+    EXPECT_EQ(Utf8(boxes[0].caption), Utf8(kProductName)) << c.what;
+    const std::wstring text = AboutText(L"記録", version, L"記録工房", c.path);
+    EXPECT_EQ(boxes[0].text.size(), text.size()) << c.what;
+    EXPECT_TRUE(boxes[0].text == text) << c.what;
+    EXPECT_EQ(boxes[0].flags, static_cast<UINT>(MB_ICONINFORMATION | MB_OK)) << c.what;
+  }
+  boxes.clear();
+  notified.clear();
+}
 
 // The program keeps the answer of every Save it makes (a pause, the session's question,
 // the end) where what tells the user can read it.
@@ -582,6 +756,9 @@ TEST(TrayAppCalls, TheAnswerOfEachSaveIsKept) {
     EXPECT_EQ(host.LastSave(), step.kept) << step.what;
   }
   recorder.setSaveResult(1);
+  // Once the unit is released there is nothing to save, and nothing was saved.
+  EXPECT_EQ(host.Save(), 0);
+  EXPECT_EQ(host.LastSave(), 0);
 }
 
 // The notification-area calls since the last clear, in a few words each.
@@ -600,21 +777,49 @@ std::string TakeNotified() {
   return Utf8(all);
 }
 
-// joyGetDevCapsW for the ids the tests below name: one name with blanks after it, one
-// that fills the field with no zero, and an id that does not answer.
+// joyGetDevCapsW for the ids the tests below name: names with blanks after them or of
+// blanks only, one that fills the field with no zero (a value right after it), a name
+// written with an error, an answer that writes nothing, and ids that do not answer.
 MMRESULT WINAPI NamedCaps(UINT_PTR id, LPJOYCAPSW caps, UINT size) {
-  if (id != 3 && id != 4) return JOYERR_UNPLUGGED;
+  if (id == 8) return JOYERR_NOERROR;
+  if (id == 6) {
+    lstrcpyW(caps->szPname, L"Broken");
+    return JOYERR_PARMS;
+  }
+  if (id != 0 && id != 3 && id != 4 && id != 5) return JOYERR_UNPLUGGED;
   memset(caps, 0, size);
-  if (id == 3) {
-    lstrcpyW(caps->szPname, L"Pad Three   ");
-  } else {
+  if (id == 4) {
     for (int i = 0; i < MAXPNAMELEN; ++i) caps->szPname[i] = static_cast<WCHAR>(L'A' + i % 26);
+    caps->wXmin = L'A';
+  } else {
+    lstrcpyW(caps->szPname, id == 0 ? L"Pad Zero" : id == 3 ? L"Pad Three   " : L"    ");
+    if (id == 5) caps->wPid = L' ';  // right before the name: not part of it
   }
   return JOYERR_NOERROR;
 }
 
 const std::wstring kWaiting = L"記録 2.3.4b 動作中 - コントローラ待ち";
 const std::wstring kFull = L"ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEF";  // all 32 characters of the field
+
+// A controller's name as its driver gives it, without the blanks after it and never
+// past its field; one with no name, or no answer, goes by its number.
+TEST(ControllerName, IsTheDriversNameOrTheNumber) {
+  CapsHook caps(&NamedCaps);
+  const struct {
+    LONG id;
+    std::wstring name;
+  } cases[] = {
+      {3, L"Pad Three"},      // blanks after it
+      {4, kFull},             // the whole field
+      {0, L"Pad Zero"},       // the first joystick
+      {5, L"コントローラ5"},  // blanks only
+      {6, L"コントローラ6"},  // written with an error
+      {8, L"コントローラ8"},  // nothing written
+      {7, L"コントローラ7"},  // no answer
+      {-1, L"コントローラ0"}, // none
+  };
+  for (const auto& c : cases) EXPECT_EQ(Utf8(ControllerName(c.id)), Utf8(c.name)) << c.id;
+}
 
 // What the icon says and which notes it shows, as the unit reports its controller, the
 // user pauses and resumes, turns the notes off and on, and starts the program again.
@@ -709,8 +914,27 @@ TEST(TrayAppNotes, FirstStartIsNotedOnceAndNeverAtLogon) {
   notified.clear();
 }
 
-// A save that failed at the end is noted, and the icon with its note stays a while;
-// at the end of the session nothing is shown.
+// What happened inside the unit's menu, seen from there.
+struct InsideMenu {
+  TrayApp* app = nullptr;
+  bool pauseGrayed = false;
+  bool windowKeptWhileOpen = false;
+  LRESULT queryAnswer = 0;
+  std::string notes;
+} inside;
+
+// The program is asked to end under the unit's menu, its save fails, and the user waits
+// with the menu still open.
+void __cdecl EndThenWaitOutTheNote(HWND owner) {
+  SendMessageW(owner, WM_CLOSE, 0, 0);
+  PumpUntil([] { return !notified.empty() && notified.back().message == NIM_DELETE; }, 2000);
+  inside.notes = TakeNotified();
+  inside.windowKeptWhileOpen = IsWindow(owner) != FALSE;
+}
+
+// A save that failed at the end is noted, and the icon with its note stays a while,
+// under the unit's menu too (the window goes once the menu returns); at the end of the
+// session nothing is shown.
 TEST(TrayAppNotes, FailedSaveAtTheEndIsNotedExceptAtASessionEnd) {
   ImportHook notify("shell32.dll", "Shell_NotifyIconW", reinterpret_cast<void*>(&RecordNotify));
   ResetHostSettings();
@@ -721,11 +945,13 @@ TEST(TrayAppNotes, FailedSaveAtTheEndIsNotedExceptAtASessionEnd) {
     int save;
     std::string atOnce;  // the calls as the end is asked
     std::string later;   // and once the window has gone
+    bool underMenu;      // asked by --exit under the unit's menu, which stays open a while
   } cases[] = {
-      {"終了, saved", 0, 1, "delete", ""},
-      {"終了, not saved", 0, 0, failed, "delete"},
-      {"--exit, not saved", WM_CLOSE, 0, failed, "delete"},
-      {"session end, not saved", WM_ENDSESSION, 0, "delete", ""},
+      {"終了, saved", 0, 1, "delete", "", false},
+      {"終了, not saved", 0, 0, failed, "delete", false},
+      {"--exit, not saved", WM_CLOSE, 0, failed, "delete", false},
+      {"session end, not saved", WM_ENDSESSION, 0, "delete", "", false},
+      {"--exit under the unit's menu, not saved", 0, 0, "", "", true},
   };
   Recorder recorder;
   ASSERT_NE(recorder.setSaveResult, nullptr);
@@ -739,24 +965,40 @@ TEST(TrayAppNotes, FailedSaveAtTheEndIsNotedExceptAtASessionEnd) {
     notified.clear();
     recorder.take();
     recorder.setSaveResult(c.save);
-    if (c.message) SendMessageW(window, c.message, TRUE, 0);
-    else app.Run(TrayApp::CMD_EXIT);
+    inside = InsideMenu();
+    if (c.underMenu) {
+      recorder.setMenuAction(&EndThenWaitOutTheNote);
+      SendMessageW(window, WM_TIMER, TrayApp::kClickTimer, 0);
+      EXPECT_EQ(inside.notes, failed + "; delete") << c.what;
+      EXPECT_TRUE(inside.windowKeptWhileOpen) << c.what;
+    } else if (c.message) {
+      SendMessageW(window, c.message, TRUE, 0);
+    } else {
+      app.Run(TrayApp::CMD_EXIT);
+    }
     EXPECT_EQ(TakeNotified(), c.atOnce) << c.what;
-    EXPECT_STREQ(recorder.take(), "Stop Save Release") << c.what;
+    EXPECT_STREQ(recorder.take(), c.underMenu ? "ShowMenu Stop Save Release" : "Stop Save Release") << c.what;
     EXPECT_TRUE(PumpUntil([&] { return !IsWindow(window); })) << c.what;
     EXPECT_EQ(TakeNotified(), c.later) << c.what;
     EXPECT_TRUE(app.Ended());
   }
+  // A program that goes while the note is still shown takes its icon with it.
+  PluginHost host;
+  ASSERT_EQ(host.Open(recorder.path), FAULT_NONE);
+  {
+    TrayApp app(host, L"zorvelix-host-notes", L"");
+    ASSERT_TRUE(app.Create(GetModuleHandleW(nullptr)));
+    app.SetLinger(60000);
+    notified.clear();
+    recorder.setSaveResult(0);
+    app.Run(TrayApp::CMD_EXIT);
+    EXPECT_EQ(TakeNotified(), failed);
+  }
+  ASSERT_EQ(notified.size(), 1u);
+  EXPECT_TRUE(notified[0].windowThere) << "removed once its window had gone";
+  EXPECT_EQ(TakeNotified(), "delete");
   DropQueuedMessages();
 }
-
-// What happened inside the unit's menu, seen from there.
-struct InsideMenu {
-  TrayApp* app = nullptr;
-  bool pauseGrayed = false;
-  bool windowKeptWhileOpen = false;
-  LRESULT queryAnswer = 0;
-} inside;
 
 // The user clicks the icon again while the unit's menu is open, then the program is
 // asked to end, and the icon is clicked and the session's end asked about once more.
@@ -831,8 +1073,9 @@ TEST(TrayAppCalls, NoWindowIsReportedAndNothingStarts) {
   EXPECT_TRUE(notified.empty());
 }
 
-// A tooltip is changed only on an icon that is shown, and says whether the shell took it.
-TEST(TrayIcon, TipChangesOnlyAnIconTheShellShows) {
+// A tooltip, an image or a note is changed only on an icon that is shown, and each says
+// whether the shell took it.
+TEST(TrayIcon, ChangesReachOnlyAnIconTheShellShows) {
   ImportHook notify("shell32.dll", "Shell_NotifyIconW", reinterpret_cast<void*>(&RecordNotify));
   shellKnowsTheIcon = FALSE;
   const struct {
@@ -846,15 +1089,26 @@ TEST(TrayIcon, TipChangesOnlyAnIconTheShellShows) {
       {"shown", true, FALSE, true, 1},
       {"refused by the shell", true, TRUE, false, 1},
   };
-  for (const auto& c : cases) {
-    TrayIcon icon;
-    icon.Init(GetDesktopWindow(), TrayApp::kIconMessage, nullptr);
-    if (c.add) ASSERT_TRUE(icon.Add(L"tip")) << c.what;
-    notified.clear();
-    shellRefusesChanges = c.refuses;
-    EXPECT_EQ(icon.SetTip(L"other"), c.changed) << c.what;
-    shellRefusesChanges = FALSE;
-    EXPECT_EQ(notified.size(), c.calls) << c.what;
+  const struct {
+    const char* what;
+    bool (*change)(TrayIcon& icon);
+  } changes[] = {
+      {"tip", [](TrayIcon& icon) { return icon.SetTip(L"other"); }},
+      {"look", [](TrayIcon& icon) { return icon.SetLook(LoadIconW(nullptr, IDI_APPLICATION), L"other"); }},
+      {"note", [](TrayIcon& icon) { return icon.Notify(L"title", L"text"); }},
+  };
+  for (const auto& change : changes) {
+    SCOPED_TRACE(change.what);
+    for (const auto& c : cases) {
+      TrayIcon icon;
+      icon.Init(GetDesktopWindow(), TrayApp::kIconMessage, nullptr);
+      if (c.add) ASSERT_TRUE(icon.Add(L"tip")) << c.what;
+      notified.clear();
+      shellRefusesChanges = c.refuses;
+      EXPECT_EQ(change.change(icon), c.changed) << c.what;
+      shellRefusesChanges = FALSE;
+      EXPECT_EQ(notified.size(), c.calls) << c.what;
+    }
   }
   notified.clear();
 }
