@@ -349,7 +349,7 @@ TEST_F(ConfigDialog, OkKeepsAChosenControllerThatIsAway) {
   ASSERT_EQ(info.SaveFile(path.c_str()), 1);
   Bytes bytes;
   ASSERT_TRUE(ReadBytes(path, &bytes));
-  ASSERT_EQ(bytes.size(), 1064u);
+  ASSERT_EQ(bytes.size(), kSettingsFileSizeV2);  // the extension block travels with every save
   int32_t saved = -1;
   std::memcpy(&saved, bytes.data() + 16, sizeof saved);  // the table's first field, after the header
   EXPECT_EQ(saved, 2);
