@@ -38,3 +38,9 @@ uint32_t ParseUInt32(const WCHAR* text, int* ok) {
   for (; *text; ++text) value = value * 10u + static_cast<uint32_t>(*text - L'0');
   return value;
 }
+
+int DecimalDigits(uint32_t value) {
+  int digits = 1;
+  for (; value >= 10; value /= 10) ++digits;
+  return digits;
+}

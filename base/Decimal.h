@@ -13,3 +13,5 @@ int IsSignedDecimalWithin(const WCHAR* text, const WCHAR* positiveLimit, const W
 // 0 with *ok = 0 when the text is not a 32-bit decimal; ok may be null.
 int32_t ParseInt32(const WCHAR* text, int* ok);
 uint32_t ParseUInt32(const WCHAR* text, int* ok);
+// How many digits `value` takes in decimal: 1 for 0, 3 for 999, 5 for 10000.
+int DecimalDigits(uint32_t value);

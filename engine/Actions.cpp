@@ -47,7 +47,7 @@ int32_t WrapMul(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<
 int HCJoystick::ActNone(MappingEntry* entry, int event) { return 0; }
 
 int HCJoystick::ActKey(MappingEntry* entry, int event) {
-  WORD vk = static_cast<WORD>(entry->keyCode & 0xFF);
+  WORD vk = static_cast<WORD>(entry->keyCode & kKeyCodeMask);
   if (event == EV_REPEAT) return sender.SendKeyRepeat(vk);
   return sender.SendKey(event == EV_RELEASE ? KEYEVENTF_KEYUP : 0, vk);
 }
@@ -62,7 +62,9 @@ int HCJoystick::ActMouse(MappingEntry* entry, int event) {
 
 int HCJoystick::ActMove(MappingEntry* entry, int event) {
   if (event == EV_RELEASE) return 0;
-  int32_t amount = entry->moveAmount < 1 ? 1 : entry->moveAmount > 999 ? 999 : entry->moveAmount;
+  int32_t amount = entry->moveAmount < kMoveAmountMin   ? kMoveAmountMin
+                   : entry->moveAmount > kMoveAmountMax ? kMoveAmountMax
+                                                        : entry->moveAmount;
   int32_t step = WrapAdd(amount, speedOffset);  // not clamped: may be 0 or turn the move round
   const int32_t* vector = moveVectors[entry->type - ACT_CURSOR_LEFT];
   return sender.SendMouse(MOUSEEVENTF_MOVE, WrapMul(step, vector[0]), WrapMul(step, vector[1]), 0);

@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 
+#include "mapping/MappingTable.h"  // the stick settings and their limits
+
 // StickSettings::mode: what a pair of axes does.
 enum StickMode { STICK_DIRECTIONS = 0, STICK_CURSOR = 1, STICK_WHEEL = 2, STICK_MODE_COUNT = 3 };
 
@@ -33,13 +35,6 @@ struct MotionSettings {
   double speed;     // pixels (cursor) or notches (wheel) per second at full tilt
   bool invertY;
 };
-
-// Limits of the stick settings' fields.
-const int32_t kDeadZoneMaxPerMille = 900;
-const int32_t kCursorSpeedMin = 10;
-const int32_t kCursorSpeedMax = 5000;
-const int32_t kWheelSpeedMin = 1;
-const int32_t kWheelSpeedMax = 60;
 
 // The stick settings' fields as the motion uses them: dead zone in per mille, speed in
 // the field's own unit, limited to [speedMin, speedMax]; invert non-zero to turn y over.

@@ -154,7 +154,7 @@ int HCZorvelInfo::ReadFrom(HCFile& file) {
 
 int HCZorvelInfo::WriteTo(HCFile& file) {
   unsigned char bytes[kSettingsFileSizeV2];
-  SettingsHeader header = {kSettingsMagic, 16, kSettingsTableSize, {L'1', L'.', L'0', 0}};
+  SettingsHeader header = {kSettingsMagic, kSettingsHeaderSize, kSettingsTableSize, {L'1', L'.', L'0', 0}};
   ExtensionBody body = {};
   std::memcpy(body.entries, &table.entries[kFileInputCount], sizeof body.entries);
   for (MappingEntry& e : body.entries) e.pressStamp = e.releaseStamp = e.fireStamp = 0;

@@ -49,6 +49,16 @@ struct MappingEntry {
   uint32_t fireStamp;
 };
 
+// Limits of the fields, each written here alone: the engine, the dialogs and their
+// fields all keep these.
+const int32_t kPollIntervalMin = 10;  // milliseconds between passes
+const int32_t kPollIntervalMax = 100;
+const int32_t kMoveAmountMin = 1;
+const int32_t kMoveAmountMax = 999;
+const int32_t kHoldTimeMax = 10000;     // pressTime and releaseTime, from 0
+const int32_t kRapidIntervalMax = 999;  // from 0
+const uint32_t kKeyCodeMask = 0xFF;     // a keyCode's key: its low byte
+
 // How one pair of axes is read: as the four directions of its entries, or as a mouse.
 struct StickSettings {
   int32_t mode;         // StickMode: 0 directions, 1 cursor, 2 wheel; others act as 0
@@ -59,6 +69,13 @@ struct StickSettings {
   int32_t invertY;      // 0 or 1
   int32_t reserved[2];
 };
+
+// Limits of the stick settings' fields (the dead zone from 0).
+const int32_t kDeadZoneMaxPerMille = 900;
+const int32_t kCursorSpeedMin = 10;
+const int32_t kCursorSpeedMax = 5000;
+const int32_t kWheelSpeedMin = 1;
+const int32_t kWheelSpeedMax = 60;
 
 // The first kSettingsTableSize bytes are the table of the settings file's first part;
 // the entries from kFileInputCount on and the sticks travel in its extension block.
@@ -78,8 +95,9 @@ struct SettingsHeader {
 };
 
 const uint16_t kSettingsMagic = 0x565A;
+const uint16_t kSettingsHeaderSize = 16;
 const uint32_t kSettingsTableSize = 1048;
-const uint32_t kSettingsFileSize = 16 + kSettingsTableSize;
+const uint32_t kSettingsFileSize = kSettingsHeaderSize + kSettingsTableSize;
 
 // The extension block at offset kSettingsFileSize: this header, then the body. Earlier
 // versions read the first kSettingsFileSize bytes and ignore what follows.
@@ -102,7 +120,8 @@ const uint16_t kExtensionMagic = 0x585A;
 const uint32_t kExtensionLayout = 1;
 const uint32_t kExtensionBodySize = 1352;
 const uint32_t kExtensionBodyLimit = 65536;  // a longer body is a damaged block
-const uint32_t kSettingsFileSizeV2 = kSettingsFileSize + 16 + kExtensionBodySize;
+const uint16_t kExtensionHeaderSize = 16;
+const uint32_t kSettingsFileSizeV2 = kSettingsFileSize + kExtensionHeaderSize + kExtensionBodySize;
 
 static_assert(sizeof(MappingEntry) == 52, "entry layout is part of the file format");
 static_assert(offsetof(MappingEntry, keyCode) == 4 && offsetof(MappingEntry, moveAmount) == 8 &&
@@ -123,7 +142,7 @@ static_assert(sizeof(StickSettings) == 32 && offsetof(StickSettings, deadZone) =
               "stick settings are part of the file format");
 static_assert(sizeof(MappingTable) == kSettingsTableSize + (kInputCount - kFileInputCount) * 52 + kStickCount * 32,
               "the rest of the table is the extension's entries and the sticks, unpadded");
-static_assert(sizeof(ExtensionHeader) == 16 && offsetof(ExtensionHeader, headerSize) == 2 &&
+static_assert(sizeof(ExtensionHeader) == kExtensionHeaderSize && offsetof(ExtensionHeader, headerSize) == 2 &&
                   offsetof(ExtensionHeader, bodySize) == 4 && offsetof(ExtensionHeader, layout) == 8 &&
                   offsetof(ExtensionHeader, crc) == 12,
               "extension header layout is part of the file format");
@@ -131,6 +150,6 @@ static_assert(sizeof(ExtensionBody) == kExtensionBodySize && offsetof(ExtensionB
                   offsetof(ExtensionBody, reserved) == 1344,
               "extension body layout is part of the file format");
 static_assert(kSettingsFileSizeV2 == 2432, "a saved file's size");
-static_assert(sizeof(SettingsHeader) == 16 && offsetof(SettingsHeader, tableSize) == 4 &&
+static_assert(sizeof(SettingsHeader) == kSettingsHeaderSize && offsetof(SettingsHeader, tableSize) == 4 &&
                   offsetof(SettingsHeader, formatVersion) == 8,
               "header layout is part of the file format");

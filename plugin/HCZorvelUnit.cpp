@@ -234,8 +234,8 @@ DWORD WINAPI HCZorvelUnit::ThreadProc(LPVOID unit) {
 }
 
 DWORD HCZorvelUnit::ClampedInterval(int32_t pollInterval) {
-  if (pollInterval < kMinInterval) return kMinInterval;
-  if (pollInterval > kMaxInterval) return kMaxInterval;
+  if (pollInterval < kPollIntervalMin) return kPollIntervalMin;
+  if (pollInterval > kPollIntervalMax) return kPollIntervalMax;
   return static_cast<DWORD>(pollInterval);
 }
 

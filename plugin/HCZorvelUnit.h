@@ -71,8 +71,6 @@ class HCZorvelUnit final : public ITarnDll {
 
   // The loop's period: the table's pollInterval, kept within what the loop can honour.
   static DWORD ClampedInterval(int32_t pollInterval);
-  static const int32_t kMinInterval = 10;
-  static const int32_t kMaxInterval = 100;
   static const DWORD kStopWait = 5000;
 
   HINSTANCE instance;

@@ -108,7 +108,7 @@ void HCZorvelUnit::LoadSettingsFrom(HWND owner) {
 
 FileChoice HCZorvelUnit::ChooseSettingsFile(int isOpen, WCHAR* name, HWND owner) {
   HCOpenWindows::Scope open(openWindows, HCOpenWindows::DIALOGS, owner);
-  if (openWindows.Closed()) return CHOICE_NOT_SHOWN;
+  if (openWindows.Closed()) return CHOICE_NOT_SHOWN;  // the unit is going: no dialog shows
   return ChooseFile(isOpen, name, kFileNameLimit, owner, kSettingsFilter, kSettingsExt, nullptr, nullptr,
                     isOpen ? kLoadFlags : kSaveFlags);
 }

@@ -60,7 +60,7 @@ void FormatModeSummary(const MappingEntry& entry, WCHAR (&out)[kSummaryLength]) 
 }
 
 void FormatKeyName(UINT code, WCHAR (&out)[kKeyNameLength]) {
-  if (!GetVirtualKeyName(code & 0xFF, out, kKeyNameLength - 1)) wsprintfW(out, L"<0x%02X>", code & 0xFF);
+  if (!GetVirtualKeyName(code & kKeyCodeMask, out, kKeyNameLength - 1)) wsprintfW(out, L"<0x%02X>", code & kKeyCodeMask);
 }
 
 void FormatInputLabel(int input, WCHAR (&out)[kLabelLength]) {

@@ -1,5 +1,6 @@
 #include "ui/HCDlgConfig.h"
 
+#include "base/Decimal.h"
 #include "res/ResourceIds.h"
 #include "ui/DeviceNames.h"
 #include "ui/EditRequest.h"
@@ -13,11 +14,6 @@ const MsgEntry HCDlgConfig::messageTable[] = {
     MsgTableEnd(),
 };
 
-namespace {
-const int kMinPoll = 10;
-const int kMaxPoll = 100;
-}  // namespace
-
 int HCDlgConfig::TemplateId() { return IDD_CONFIG; }
 
 void HCDlgConfig::OnInitDialog() {
@@ -30,7 +26,7 @@ void HCDlgConfig::OnInitDialog() {
     HCLockGuard hold(joystick->EngineLock());
     shown = info->table;
   }
-  pollField.SetValue(shown.pollInterval, kMinPoll, kMaxPoll, 3);
+  pollField.SetValue(shown.pollInterval, kPollIntervalMin, kPollIntervalMax, DecimalDigits(kPollIntervalMax));
   for (int i = 0; i < kExtendedCount; ++i) kept[i] = shown.entries[kFileInputCount + i];
   keptEdits = 0;
   for (int i = 0; i < kFileInputCount; ++i) {
@@ -169,8 +165,8 @@ int HCDlgConfig::OnOK() {
   int32_t deviceIndex = device == CB_ERR ? info->table.deviceIndex
                                          : static_cast<int32_t>(deviceList.GetItemData(device));
   // An empty field reads 0; the field's range already holds every number typed.
-  if (poll < kMinPoll) poll = kMinPoll;
-  if (poll > kMaxPoll) poll = kMaxPoll;
+  if (poll < kPollIntervalMin) poll = kPollIntervalMin;
+  if (poll > kPollIntervalMax) poll = kPollIntervalMax;
   {
     HCLockGuard hold(joystick->EngineLock());
     info->table.deviceIndex = deviceIndex;

@@ -1,5 +1,6 @@
 #include "ui/HCDlgData.h"
 
+#include "base/Decimal.h"
 #include "base/Foreground.h"
 #include "res/ResourceIds.h"
 #include "ui/ActionNames.h"
@@ -15,6 +16,13 @@ const MsgEntry HCDlgData::messageTable[] = {
 };
 
 namespace {
+
+const int kPositionDigits = 4;  // screens up to 9999 pixels across
+
+// Digits only, within [min, max], and no more characters than max takes.
+void ShowWithin(HCEditNumber& field, int32_t value, int32_t min, int32_t max) {
+  field.SetValue(value, min, max, DecimalDigits(static_cast<uint32_t>(max)));
+}
 
 // A list's item from its text table; a value outside the table selects nothing.
 void FillList(HCComboBox& list, const WCHAR* const* texts, int count, int32_t selected) {
@@ -62,14 +70,14 @@ void HCDlgData::OnInitDialog() {
 
   FillList(typeList, kActionTypeTexts, ACT_COUNT, entry->type);
   FillList(modeList, kTimingModeTexts, MODE_COUNT, entry->mode);
-  keyField.SetKeyCode(static_cast<UINT>(entry->keyCode) & 0xFF);
-  moveField.SetValue(entry->moveAmount, 1, 999, 3);
-  xField.SetValue(entry->posX, 0, screenWidth, 4);
-  yField.SetValue(entry->posY, 0, screenHeight, 4);
-  pressField.SetValue(entry->pressTime, 0, 10000, 5);
-  releaseField.SetValue(entry->releaseTime, 0, 10000, 5);
+  keyField.SetKeyCode(static_cast<UINT>(entry->keyCode) & kKeyCodeMask);
+  ShowWithin(moveField, entry->moveAmount, kMoveAmountMin, kMoveAmountMax);
+  xField.SetValue(entry->posX, 0, screenWidth, kPositionDigits);
+  yField.SetValue(entry->posY, 0, screenHeight, kPositionDigits);
+  ShowWithin(pressField, entry->pressTime, 0, kHoldTimeMax);
+  ShowWithin(releaseField, entry->releaseTime, 0, kHoldTimeMax);
   rapidBox.SetCheck(entry->rapidFire != 0);
-  intervalField.SetValue(entry->rapidInterval, 0, 999, 3);
+  ShowWithin(intervalField, entry->rapidInterval, 0, kRapidIntervalMax);
   UpdateEnabled();
   ForceFocus(typeList.hwnd);
 }
@@ -113,7 +121,7 @@ LRESULT HCDlgData::OnChanged(UINT, UINT, HWND) {
 LRESULT HCDlgData::OnAccept(UINT, UINT, HWND) {
   int type = typeList.GetCurSel();
   entry->type = type == CB_ERR ? 0 : type;
-  entry->keyCode = static_cast<int32_t>((static_cast<uint32_t>(entry->keyCode) & 0xFFFFFF00u) | keyField.keyCode);
+  entry->keyCode = static_cast<int32_t>((static_cast<uint32_t>(entry->keyCode) & ~kKeyCodeMask) | keyField.keyCode);
   entry->moveAmount = moveField.GetValue();
   entry->posX = xField.GetValue();
   entry->posY = yField.GetValue();

@@ -16,7 +16,7 @@ const MsgEntry HCEditKey::messageTable[] = {
 void HCEditKey::SetKeyCode(UINT code) {
   WCHAR name[kKeyNameLength];
   FormatKeyName(code, name);
-  keyCode = static_cast<BYTE>(code & 0xFF);
+  keyCode = static_cast<BYTE>(code & kKeyCodeMask);
   SetWindowTextW(hwnd, name);
 }
 
@@ -32,7 +32,7 @@ const LPARAM kWasDown = 1 << 30;  // a key message's "previous key state": a rep
 // Swallowed, as the other key-down messages are, and noted. A repeat of a key held
 // since before the field had the focus is not noted: that key went down elsewhere.
 LRESULT HCEditKey::OnKeyDown(UINT, WPARAM wParam, LPARAM lParam) {
-  UINT key = static_cast<UINT>(wParam) & 0xFF;
+  UINT key = static_cast<UINT>(wParam) & kKeyCodeMask;
   if (!(lParam & kWasDown)) downHere[key / 32] |= 1u << (key % 32);
   return handledResult;
 }
@@ -40,7 +40,7 @@ LRESULT HCEditKey::OnKeyDown(UINT, WPARAM wParam, LPARAM lParam) {
 // The key is taken as it comes up: of Shift held around A, Shift is the last one up.
 // Print Screen is the one key whose press never reaches a window.
 LRESULT HCEditKey::OnKeyUp(UINT, WPARAM wParam, LPARAM) {
-  UINT key = static_cast<UINT>(wParam) & 0xFF;
+  UINT key = static_cast<UINT>(wParam) & kKeyCodeMask;
   uint32_t bit = 1u << (key % 32);
   bool pressedHere = (downHere[key / 32] & bit) != 0;
   downHere[key / 32] &= ~bit;

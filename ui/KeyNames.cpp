@@ -1,6 +1,7 @@
 #include "ui/KeyNames.h"
 
 #include "base/Text.h"
+#include "mapping/MappingTable.h"
 
 namespace {
 
@@ -102,13 +103,13 @@ int WriteCharName(WCHAR c, WCHAR* buffer, int count) {
 const KeyNameRule* KeyNameRules() { return kKeyNameRules; }
 
 int MatchExact(const KeyNameRule& rule, UINT code, WCHAR* buffer, int count) {
-  if ((code & 0xFF) != (rule.code & 0xFF)) return 0;
+  if ((code & kKeyCodeMask) != (rule.code & kKeyCodeMask)) return 0;
   TextCopyN(buffer, rule.text, count);
   return 1;
 }
 
 int MatchRange(const KeyNameRule& rule, UINT code, WCHAR* buffer, int count) {
-  unsigned c = code & 0xFF, low = rule.code & 0xFF, high = (rule.code >> 8) & 0xFF;
+  unsigned c = code & kKeyCodeMask, low = rule.code & kKeyCodeMask, high = (rule.code >> 8) & kKeyCodeMask;
   if (c < low || c > high) return 0;
   return WriteCharName(static_cast<WCHAR>(c), buffer, count);
 }
@@ -117,7 +118,7 @@ int GetVirtualKeyName(UINT code, WCHAR* buffer, int count) {
   for (const KeyNameRule* rule = kKeyNameRules; rule->match; ++rule)
     if (rule->match(*rule, code, buffer, count)) return 1;
   // No rule: the active keyboard layout's character for the key, if it has one.
-  UINT mapped = MapVirtualKeyW(code & 0xFF, MAPVK_VK_TO_CHAR);
+  UINT mapped = MapVirtualKeyW(code & kKeyCodeMask, MAPVK_VK_TO_CHAR);
   if (!mapped) return 0;
   return WriteCharName(static_cast<WCHAR>(mapped & 0xFFFF), buffer, count);
 }

@@ -72,4 +72,11 @@ TEST(Decimal, ParseUInt32) {
   }
 }
 
+// The characters an edit field needs for its largest value.
+TEST(Decimal, DecimalDigits) {
+  const uint32_t values[] = {0, 9, 10, 99, 100, 999, 1000, 9999, 10000, 4294967295u};
+  const int digits[] = {1, 1, 2, 2, 3, 3, 4, 4, 5, 10};
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(DecimalDigits(values[i]), digits[i]) << values[i];
+}
+
 }  // namespace

@@ -60,19 +60,29 @@ TEST_F(SafeSave, ShortWriteAfterAnyByteCount) {
   ExpectNextSaved();
 }
 
-TEST_F(SafeSave, RefusedCreate) {
-  standin::FailCreateWhen([](const std::wstring&, DWORD access) { return (access & GENERIC_WRITE) != 0; });
-  EXPECT_EQ(next.SaveFile(path.c_str()), 0);
-  standin::FailCreateWhen(nullptr);
-  ExpectPreviousIntact();
-}
-
-TEST_F(SafeSave, RefusedReplace) {
-  for (DWORD error : {DWORD(ERROR_ACCESS_DENIED), DWORD(ERROR_UNABLE_TO_REMOVE_REPLACED)}) {
-    SCOPED_TRACE(error);
-    standin::FailReplaces(error);
+// Each step the platform refuses fails the save and leaves the previous file.
+TEST_F(SafeSave, RefusedSteps) {
+  struct Refusal {
+    const char* step;
+    void (*refuse)(bool on);
+  };
+  const Refusal refusals[] = {
+      {"create for writing",
+       [](bool on) {
+         if (on)
+           standin::FailCreateWhen([](const std::wstring&, DWORD access) { return (access & GENERIC_WRITE) != 0; });
+         else
+           standin::FailCreateWhen(nullptr);
+       }},
+      {"replace, access denied", [](bool on) { standin::FailReplaces(on ? ERROR_ACCESS_DENIED : 0); }},
+      {"replace, target kept", [](bool on) { standin::FailReplaces(on ? ERROR_UNABLE_TO_REMOVE_REPLACED : 0); }},
+      {"flush", [](bool on) { standin::FailFlushes(on); }},
+  };
+  for (const Refusal& r : refusals) {
+    SCOPED_TRACE(r.step);
+    r.refuse(true);
     EXPECT_EQ(next.SaveFile(path.c_str()), 0);
-    standin::FailReplaces(0);
+    r.refuse(false);
     ExpectPreviousIntact();
   }
 }
@@ -105,13 +115,6 @@ TEST_F(SafeSave, TheTargetKeepsItsAttributes) {
   EXPECT_EQ(next.SaveFile(path.c_str()), 1);
   EXPECT_EQ(GetFileAttributesW(path.c_str()), FILE_ATTRIBUTE_HIDDEN);
   ExpectNextSaved();
-}
-
-TEST_F(SafeSave, RefusedFlush) {
-  standin::FailFlushes(true);
-  EXPECT_EQ(next.SaveFile(path.c_str()), 0);
-  standin::FailFlushes(false);
-  ExpectPreviousIntact();
 }
 
 // The name points at the new bytes only once they are on the disk: a power cut after

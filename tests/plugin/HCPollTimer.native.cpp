@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "plugin/HCPollTimer.h"
+#include "support/PollTimerEvents.h"
 
 namespace {
 
@@ -50,17 +51,17 @@ TEST_F(PollTimerChoice, RaisedResolutionElseAndRestoredAfter) {
 
 // The lengths, in 100 ns units, of the waits the schedule asked for since the last call:
 // the due times of the high-resolution timer, else the timeouts of the plain waits.
-class PollTimerSchedule : public ::testing::TestWithParam<bool> {
+class PollTimerSchedule : public ::testing::TestWithParam<bool>, protected PollTimerEvents {
  protected:
   void SetUp() override {
     standin::Reset();
     standin::RefuseHighResolutionTimers(!GetParam());
     standin::HoldPerformanceCounter(kStart);
     standin::RecordWaits(true);
-    stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_TRUE(MakeEvents());
   }
   void TearDown() override {
-    CloseHandle(stop);
+    CloseEvents();
     standin::Reset();
   }
   std::vector<long long> Asked() {
@@ -76,7 +77,6 @@ class PollTimerSchedule : public ::testing::TestWithParam<bool> {
 
   static const long long kStart = 1000000000000LL;  // any counter value
   static const long long kMs = 1000000;             // counter ticks per millisecond
-  HANDLE stop = nullptr;
 };
 
 TEST_P(PollTimerSchedule, MissedDeadlinesAreSkippedNotMadeUp) {
@@ -109,14 +109,11 @@ TEST_P(PollTimerSchedule, LongPeriodsConvertExactly) {
 
 // Stopped while waiting for changes too, past the gap after the open.
 TEST_P(PollTimerSchedule, StopEndsAWaitForChanges) {
-  HANDLE change = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   HCPollTimer timer;
-  timer.Open();
-  timer.WakeOn(change);
+  OpenWoken(timer);
   standin::AdvancePerformanceCounter(2 * kMs);
   SetEvent(stop);
   EXPECT_EQ(timer.WaitNext(stop, 10), 0);
-  CloseHandle(change);
 }
 
 // A period of 0 is the shortest wait there is, pass after pass.
@@ -132,10 +129,8 @@ TEST_P(PollTimerSchedule, APeriodOfZeroWaitsTheLeastThereIs) {
 // deadline in place, a second change within the millisecond waits out the gap, and a
 // timed pass just before a change does not hold it back.
 TEST_P(PollTimerSchedule, WokenPassesKeepTheGridAndTheGap) {
-  HANDLE change = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   HCPollTimer timer;
-  timer.Open();
-  timer.WakeOn(change);
+  OpenWoken(timer);
   SetEvent(change);
   EXPECT_EQ(timer.WaitNext(stop, 10), 1);  // woken at 0, a millisecond after the open: 1
   EXPECT_EQ(timer.WaitNext(stop, 10), 1);  // the deadline at 10 still
@@ -154,7 +149,6 @@ TEST_P(PollTimerSchedule, WokenPassesKeepTheGridAndTheGap) {
   EXPECT_EQ(timer.WaitNext(stop, 10), 1);  // the gap's last 0.4 ms, a whole one for plain waits
   EXPECT_EQ(Asked(), GetParam() ? (std::vector<long long>{100000, 94000, 4000})
                                 : (std::vector<long long>{100000, 90000, 10000}));
-  CloseHandle(change);
 }
 
 // The rest of a period after a pass that took part of it: to the nearest millisecond
@@ -179,24 +173,19 @@ TEST_P(PollTimerSchedule, ThePeriodsRestIsRoundedToTheNearestMillisecond) {
 // A change that comes when the gap after the last woken pass ends just on the next
 // deadline: that deadline's timed pass reads it, and the one after is a period later.
 TEST_P(PollTimerSchedule, AChangeWhoseGapEndsOnTheDeadlineWaitsForTheTimedPass) {
-  HANDLE change = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   HCPollTimer timer;
-  timer.Open();  // the gap after the open ends at 1, the first deadline
-  timer.WakeOn(change);
+  OpenWoken(timer);  // the gap after the open ends at 1, the first deadline
   SetEvent(change);
   EXPECT_EQ(timer.WaitNext(stop, 1), 1);  // the deadline at 1
   EXPECT_EQ(timer.WaitNext(stop, 1), 1);  // 2, not at once again
   EXPECT_EQ(Asked(), (std::vector<long long>{10000, 10000, 10000}));
-  CloseHandle(change);
 }
 
 // A change that comes just on the deadline, after a woken pass: it is that deadline's
 // timed pass, with no wait of its own, and the next is a whole period later.
 TEST_P(PollTimerSchedule, AChangeJustOnTheDeadlineIsTheTimedPass) {
-  HANDLE change = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   HCPollTimer timer;
-  timer.Open();
-  timer.WakeOn(change);
+  OpenWoken(timer);
   SetEvent(change);
   EXPECT_EQ(timer.WaitNext(stop, 10), 1);          // woken, let go at 1
   standin::AdvancePerformanceCounter(9 * kMs);     // a pass that ends on the deadline at 10
@@ -205,15 +194,12 @@ TEST_P(PollTimerSchedule, AChangeJustOnTheDeadlineIsTheTimedPass) {
   EXPECT_EQ(timer.WaitNext(stop, 10), 1);  // 20
   long long least = GetParam() ? 1 : 0;
   EXPECT_EQ(Asked(), (std::vector<long long>{100000, 10000, least, 100000}));
-  CloseHandle(change);
 }
 
 // A change that comes just as the gap after the last woken pass ends is let go at once.
 TEST_P(PollTimerSchedule, AChangeJustAsTheGapEndsIsLetGoAtOnce) {
-  HANDLE change = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   HCPollTimer timer;
-  timer.Open();
-  timer.WakeOn(change);
+  OpenWoken(timer);
   SetEvent(change);
   EXPECT_EQ(timer.WaitNext(stop, 10), 1);       // woken, let go at 1
   standin::AdvancePerformanceCounter(kMs);      // a pass that ends as the gap does, at 2
@@ -221,7 +207,6 @@ TEST_P(PollTimerSchedule, AChangeJustAsTheGapEndsIsLetGoAtOnce) {
   EXPECT_EQ(timer.WaitNext(stop, 10), 1);  // at 2, with no wait for the gap
   EXPECT_EQ(timer.WaitNext(stop, 10), 1);  // the deadline at 10
   EXPECT_EQ(Asked(), (std::vector<long long>{100000, 10000, 80000, 80000}));
-  CloseHandle(change);
 }
 
 INSTANTIATE_TEST_SUITE_P(Timers, PollTimerSchedule, ::testing::Bool(),

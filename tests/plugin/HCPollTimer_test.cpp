@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "plugin/HCPollTimer.h"
+#include "support/PollTimerEvents.h"
 
 #include <atomic>
 #include <thread>
@@ -21,14 +22,10 @@ DWORD WINAPI SetLater(LPVOID event) {
   return 0;
 }
 
-class PollTimer : public ::testing::Test {
+class PollTimer : public ::testing::Test, protected PollTimerEvents {
  protected:
-  void SetUp() override {
-    stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    ASSERT_NE(stop, nullptr);
-  }
-  void TearDown() override { CloseHandle(stop); }
-  HANDLE stop = nullptr;
+  void SetUp() override { ASSERT_TRUE(MakeEvents()); }
+  void TearDown() override { CloseEvents(); }
 };
 
 TEST_F(PollTimer, DeadlinesComeWhileNotStopped) {
@@ -65,25 +62,13 @@ TEST_F(PollTimer, UnusableStopEventEndsTheSchedule) {
   EXPECT_EQ(timer.WaitNext(closed, 10), 0);
 }
 
-class PollTimerWake : public PollTimer {
- protected:
-  void SetUp() override {
-    PollTimer::SetUp();
-    change = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    ASSERT_NE(change, nullptr);
-  }
-  void TearDown() override {
-    CloseHandle(change);
-    PollTimer::TearDown();
-  }
-  HANDLE change = nullptr;
-};
+// The timer woken by changes too.
+class PollTimerWake : public PollTimer {};
 
 // A change ends a wait whose deadline is an hour away.
 TEST_F(PollTimerWake, AChangeWakesAPassBeforeTheDeadline) {
   HCPollTimer timer;
-  timer.Open();
-  timer.WakeOn(change);
+  OpenWoken(timer);
   HANDLE setter = CreateThread(nullptr, 0, SetLater, change, 0, nullptr);
   ASSERT_NE(setter, nullptr);
   EXPECT_EQ(timer.WaitNext(stop, 3600 * 1000), 1);
@@ -97,8 +82,7 @@ TEST_F(PollTimerWake, AChangeWakesAPassBeforeTheDeadline) {
 TEST_F(PollTimerWake, TimedPassesKeepTheirGrid) {
   const DWORD period = 200;
   HCPollTimer timer;
-  timer.Open();
-  timer.WakeOn(change);
+  OpenWoken(timer);
   double start = CounterMs();
   Sleep(period * 3 / 4);
   SetEvent(change);
@@ -113,8 +97,7 @@ TEST_F(PollTimerWake, TimedPassesKeepTheirGrid) {
 // A change signalled without pause wakes at most one pass a millisecond.
 TEST_F(PollTimerWake, WokenPassesAreAtMostOneAMillisecond) {
   HCPollTimer timer;
-  timer.Open();
-  timer.WakeOn(change);
+  OpenWoken(timer);
   std::atomic<bool> done{false};
   std::thread jitter([&] {
     while (!done) {

@@ -34,6 +34,8 @@ struct Key {
 
 std::ostream& operator<<(std::ostream& out, const Key& k) { return out << (k.up ? "up " : "down ") << k.vk; }
 
+struct HeldSends;
+
 class UnitLifecycle : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -121,6 +123,12 @@ class UnitLifecycle : public ::testing::Test {
     return true;
   }
 
+  // Started, then `hold` holds SendInput and button 0 is pressed: the pass that sends
+  // Enter down is left inside its SendInput.
+  ::testing::AssertionResult StartIntoAHeldSend(HCZorvelUnit& u, int device, HeldSends& hold);
+  // The same, then stopped (Stop gives up on the stuck pass) and started again beside it.
+  ::testing::AssertionResult RestartBesideAHeldSend(HCZorvelUnit& u, int device, HeldSends& hold);
+
   void WriteSettings(HCZorvelInfo& info) { ASSERT_EQ(info.SaveFile(kCfgPath), 1); }
 
   static VjDeviceInfo Info(int device) {
@@ -151,15 +159,49 @@ class UnitLifecycle : public ::testing::Test {
   int threads = 0, objects = 0, created = 0;
 };
 
-// SendInput blocks while one lives, as behind a hook that does not answer; let go at the latest when it goes.
+// SendInput blocks while held, as behind a hook that does not answer; let go at the
+// latest when this goes.
 struct HeldSends {
-  HeldSends() { standin::Input().HoldSends(true); }
   ~HeldSends() { Let(); }
+  void Hold() { standin::Input().HoldSends(true); }
   void Let() { standin::Input().HoldSends(false); }
+};
+
+// Runs `act` on a thread of its own 50 ms from now, while the test's thread is blocked
+// in the call under test; joined by Join, at the latest when this goes.
+class Soon {
+ public:
+  explicit Soon(std::function<void()> act)
+      : thread([act] {
+          std::this_thread::sleep_for(std::chrono::milliseconds(50));
+          act();
+        }) {}
+  ~Soon() { Join(); }
+  void Join() {
+    if (thread.joinable()) thread.join();
+  }
+
+ private:
+  std::thread thread;
 };
 
 const Key kEnterDown = {VK_RETURN, false};
 const Key kEnterUp = {VK_RETURN, true};
+
+::testing::AssertionResult UnitLifecycle::StartIntoAHeldSend(HCZorvelUnit& u, int device, HeldSends& hold) {
+  if (u.Start(nullptr, 0) != 1) return ::testing::AssertionFailure() << "Start failed";
+  hold.Hold();
+  if (!PressIntoAHeldSend(device)) return ::testing::AssertionFailure() << "the polling thread made no passes";
+  return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult UnitLifecycle::RestartBesideAHeldSend(HCZorvelUnit& u, int device, HeldSends& hold) {
+  ::testing::AssertionResult started = StartIntoAHeldSend(u, device, hold);
+  if (!started) return started;
+  if (u.Stop() != 1) return ::testing::AssertionFailure() << "Stop failed";
+  if (u.Start(nullptr, 0) != 1) return ::testing::AssertionFailure() << "the second Start failed";
+  return ::testing::AssertionSuccess();
+}
 
 ::testing::AssertionResult UnitLifecycle::HoldEnter(int device) {
   VjSetButton(device, 0, 1);
@@ -535,10 +577,9 @@ TEST_F(UnitLifecycle, DestroyWithoutTheFreeFlagEndsTheUnitInPlace) {
 TEST_F(UnitLifecycle, StopThatGivesUpWaitingLeavesNothingBehind) {
   int device = AddPad();
   HCZorvelUnit& u = Create();
-  ASSERT_EQ(u.Start(nullptr, 0), 1);
-  DWORD polling = u.threadId;
   HeldSends hold;
-  ASSERT_TRUE(PressIntoAHeldSend(device));
+  ASSERT_TRUE(StartIntoAHeldSend(u, device, hold));
+  DWORD polling = u.threadId;
   int reads = Reads(device);
   EXPECT_EQ(u.Stop(), 1);
   EXPECT_EQ(u.thread.load(), nullptr);
@@ -546,14 +587,10 @@ TEST_F(UnitLifecycle, StopThatGivesUpWaitingLeavesNothingBehind) {
   EXPECT_LE(Reads(device), reads + 1);
   EXPECT_TRUE(Keys().empty());
 
-  std::thread later([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    hold.Let();
-  });
+  Soon letGo([&] { hold.Let(); });
   Release();
   EXPECT_EQ(standin::LiveThreadCount(), threads);
   EXPECT_EQ(Keys(polling), (std::vector<Key>{kEnterDown, kEnterUp}));
-  later.join();
 }
 
 // Started again while a stopped pass is still stuck in its send: the new thread runs
@@ -562,11 +599,8 @@ TEST_F(UnitLifecycle, StopThatGivesUpWaitingLeavesNothingBehind) {
 TEST_F(UnitLifecycle, AStartAfterAStopThatGaveUpNeitherWaitsNorKeepsWhatEnded) {
   int device = AddPad();
   HCZorvelUnit& u = Create();
-  ASSERT_EQ(u.Start(nullptr, 0), 1);
   HeldSends hold;
-  ASSERT_TRUE(PressIntoAHeldSend(device));
-  EXPECT_EQ(u.Stop(), 1);
-  ASSERT_EQ(u.Start(nullptr, 0), 1);
+  ASSERT_TRUE(RestartBesideAHeldSend(u, device, hold));
   EXPECT_EQ(standin::LiveThreadCount(), threads + 1 + kRunThreads);
   hold.Let();
   ASSERT_TRUE(WaitUntil([&] { return standin::LiveThreadCount() == threads + kRunThreads; }));
@@ -582,19 +616,13 @@ TEST_F(UnitLifecycle, AStartAfterAStopThatGaveUpNeitherWaitsNorKeepsWhatEnded) {
 TEST_F(UnitLifecycle, AReleaseAfterARestartWaitsForTheStuckThreadToo) {
   int device = AddPad();
   HCZorvelUnit& u = Create();
-  ASSERT_EQ(u.Start(nullptr, 0), 1);
   HeldSends hold;
-  ASSERT_TRUE(PressIntoAHeldSend(device));
-  EXPECT_EQ(u.Stop(), 1);
-  ASSERT_EQ(u.Start(nullptr, 0), 1);
+  ASSERT_TRUE(RestartBesideAHeldSend(u, device, hold));
   EXPECT_EQ(standin::LiveThreadCount(), threads + 1 + kRunThreads);
-  std::thread later([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    hold.Let();
-  });
+  Soon letGo([&] { hold.Let(); });
   Release();
   EXPECT_EQ(standin::LiveThreadCount(), threads);
-  later.join();
+  letGo.Join();
   EXPECT_EQ(Keys(), (std::vector<Key>{kEnterDown, kEnterUp}));
 }
 
@@ -662,14 +690,11 @@ TEST_F(UnitLifecycle, StopThatGivesUpOnAPassWaitingForTheLock) {
   EXPECT_EQ(Reads(device), reads);
   EXPECT_TRUE(Keys().empty());
 
-  std::thread later([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    SetEvent(letGo);
-  });
+  Soon release([&] { SetEvent(letGo); });
   Release();
   EXPECT_EQ(standin::LiveThreadCount(), threads);
   EXPECT_EQ(Keys(polling), std::vector<Key>{kEnterUp});
-  later.join();
+  release.Join();
   holder.join();
   CloseHandle(held);
   CloseHandle(letGo);
@@ -682,10 +707,9 @@ TEST_F(UnitLifecycle, StopThatGivesUpOnAPassWaitingForTheLock) {
 TEST_F(UnitLifecycle, AWriterNeverWaitsForASendUnderWay) {
   int device = AddPad();
   HCZorvelUnit& u = Create();
-  ASSERT_EQ(u.Start(nullptr, 0), 1);
-  DWORD polling = u.threadId;
   HeldSends hold;
-  ASSERT_TRUE(PressIntoAHeldSend(device));
+  ASSERT_TRUE(StartIntoAHeldSend(u, device, hold));
+  DWORD polling = u.threadId;
   std::future<void> writer = std::async(std::launch::async, [&] { u.joystick.IgnoreHeldInputs(); });
   bool returned = writer.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
   hold.Let();

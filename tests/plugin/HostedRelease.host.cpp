@@ -17,6 +17,7 @@
 #include "mapping/HCZorvelInfo.h"
 #include "res/ResourceIds.h"
 #include "support/DialogDriver.h"
+#include "support/KeyboardHook.h"
 #include "support/TestFiles.h"
 #include "ui/EditRequest.h"
 
@@ -24,18 +25,6 @@ namespace {
 
 const DWORD kDeliveryMs = 1000;
 const int kHeldKey = 'Q';  // button 0 in the table the unit starts with
-
-// Key events as a low-level hook of the host's thread sees them, whichever window has
-// the focus: virtual key, and whether it came up.
-std::vector<std::pair<DWORD, bool>> hookedKeys;
-
-LRESULT CALLBACK KeyboardHook(int code, WPARAM wParam, LPARAM lParam) {
-  if (code == HC_ACTION) {
-    const KBDLLHOOKSTRUCT* key = reinterpret_cast<const KBDLLHOOKSTRUCT*>(lParam);
-    hookedKeys.push_back({key->vkCode, (key->flags & LLKHF_UP) != 0});
-  }
-  return CallNextHookEx(nullptr, code, wParam, lParam);
-}
 
 // Whether `key` came up among the events seen since `from`.
 bool CameUpSince(size_t from, DWORD key) {
@@ -110,7 +99,7 @@ class HostedRelease : public ::testing::Test {
 
   void SetUp() override {
     ASSERT_NE(window.Handle(), nullptr);
-    hook = SetWindowsHookExW(WH_KEYBOARD_LL, KeyboardHook, GetModuleHandleW(nullptr), 0);
+    hook = HookKeyboard();
     ASSERT_NE(hook, nullptr);
     ASSERT_TRUE(pad.Load(ProgramFolder()));
     pad.Reset();

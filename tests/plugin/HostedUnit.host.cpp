@@ -17,6 +17,7 @@
 #include "hosts/common/VirtualPad.h"
 #include "mapping/HCZorvelInfo.h"
 #include "res/Version.h"
+#include "support/KeyboardHook.h"
 #include "support/SettingsBytes.h"
 #include "support/TestFiles.h"
 
@@ -131,17 +132,6 @@ class HostedUnit : public ::testing::Test {
 };
 
 HostWindow* HostedUnit::shared = nullptr;
-
-// What a low-level keyboard hook of the host's thread saw: virtual key, and whether it was a release.
-std::vector<std::pair<DWORD, bool>> hookedKeys;
-
-LRESULT CALLBACK KeyboardHook(int code, WPARAM wParam, LPARAM lParam) {
-  if (code == HC_ACTION) {
-    const KBDLLHOOKSTRUCT* key = reinterpret_cast<const KBDLLHOOKSTRUCT*>(lParam);
-    hookedKeys.push_back({key->vkCode, (key->flags & LLKHF_UP) != 0});
-  }
-  return CallNextHookEx(nullptr, code, wParam, lParam);
-}
 
 struct VersionCase {
   int32_t hostValue;
@@ -735,7 +725,7 @@ TEST_F(HostedUnit, AChangeIsAnsweredAtOnceWhenTheDeviceNotifies) {
 TEST_F(HostedUnit, StopOrReleaseWithAKeyHeldUnderALowLevelHookOfTheHostThread) {
   int device = AddPad();
   TarnUnit& u = Create();
-  HHOOK hook = SetWindowsHookExW(WH_KEYBOARD_LL, KeyboardHook, GetModuleHandleW(nullptr), 0);
+  HHOOK hook = HookKeyboard();
   ASSERT_NE(hook, nullptr);
   ASSERT_EQ(Start(), 1);
   ASSERT_TRUE(WaitPasses(device, 3));
@@ -746,11 +736,11 @@ TEST_F(HostedUnit, StopOrReleaseWithAKeyHeldUnderALowLevelHookOfTheHostThread) {
   ASSERT_EQ(Start(), 1);
   pad.SetButton(device, 0, true);
   ASSERT_TRUE(WaitMessage(WM_KEYDOWN, VK_RETURN)) << Received();
-  ASSERT_EQ(hookedKeys, (std::vector<std::pair<DWORD, bool>>{{VK_RETURN, false}}));
+  ASSERT_EQ(hookedKeys, (std::vector<HookedKey>{{VK_RETURN, false}}));
   start = window.Now();
   EXPECT_EQ(u.Stop(), 1);
   double held = window.Now() - start;
-  EXPECT_EQ(hookedKeys, (std::vector<std::pair<DWORD, bool>>{{VK_RETURN, false}, {VK_RETURN, true}}));
+  EXPECT_EQ(hookedKeys, (std::vector<HookedKey>{{VK_RETURN, false}, {VK_RETURN, true}}));
   EXPECT_TRUE(WaitMessage(WM_KEYUP, VK_RETURN)) << Received();
   // Generous: a hook's timeout is 2000 ms under Wine, a Stop with nothing held about 1.
   EXPECT_LT(held, 20 * std::max(idle, 5.0)) << "held " << held << " ms, idle " << idle << " ms";
@@ -765,7 +755,7 @@ TEST_F(HostedUnit, StopOrReleaseWithAKeyHeldUnderALowLevelHookOfTheHostThread) {
   start = window.Now();
   Release();
   double released = window.Now() - start;
-  EXPECT_EQ(hookedKeys, (std::vector<std::pair<DWORD, bool>>{{VK_RETURN, true}}));
+  EXPECT_EQ(hookedKeys, (std::vector<HookedKey>{{VK_RETURN, true}}));
   UnhookWindowsHookEx(hook);
   hookedKeys.clear();
   EXPECT_LT(released, 20 * std::max(idle, 5.0)) << "released " << released << " ms, idle " << idle << " ms";

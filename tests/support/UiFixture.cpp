@@ -2,6 +2,8 @@
 
 #include "support/UiFixture.h"
 
+#include "res/ResourceIds.h"
+
 UiHost::UiHost() {
   WCHAR exe[MAX_PATH];
   DWORD n = GetModuleFileNameW(nullptr, exe, MAX_PATH);
@@ -27,6 +29,12 @@ std::wstring ItemText(HWND dialog, int id) {
   WCHAR text[256] = {0};
   GetDlgItemTextW(dialog, id, text, 255);
   return text;
+}
+
+void ClickLabel(HWND dialog, int row) {
+  HWND label = GetDlgItem(dialog, IDC_ROW_LABEL + row);
+  PostMessageW(label, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  PostMessageW(label, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
 }
 
 std::wstring ListTexts(HWND list) {

@@ -143,9 +143,7 @@ TEST_F(ConfigDialog, ALabelClickOpensItsEditorAndCancelKeepsTheEdit) {
   DialogDriver driver;
   driver.Then([&](HWND d, const SeenDialog&) {
     SetDlgItemTextW(d, IDC_POLL_TIME, L"50");
-    HWND label = GetDlgItem(d, IDC_ROW_LABEL + 3);
-    PostMessageW(label, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
-    PostMessageW(label, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    ClickLabel(d, 3);
     return true;
   });
   driver.Then([&](HWND d, const SeenDialog& seen) {
@@ -156,9 +154,7 @@ TEST_F(ConfigDialog, ALabelClickOpensItsEditorAndCancelKeepsTheEdit) {
   driver.Then([&](HWND d, const SeenDialog&) {
     row3 = ItemText(d, IDC_ROW_ACTION + 3);
     // Once that editor has closed, the next click opens the next one.
-    HWND label = GetDlgItem(d, IDC_ROW_LABEL + 2);
-    PostMessageW(label, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
-    PostMessageW(label, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    ClickLabel(d, 2);
     return true;
   });
   driver.Then([&](HWND d, const SeenDialog& seen) {
@@ -179,9 +175,7 @@ TEST_F(ConfigDialog, AReleaseAfterTheEditorsOkStoresNothing) {
   HCOpenWindows unitWindows;
   DialogDriver driver;
   driver.Then([&](HWND d, const SeenDialog&) {
-    HWND label = GetDlgItem(d, IDC_ROW_LABEL + 3);
-    PostMessageW(label, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
-    PostMessageW(label, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    ClickLabel(d, 3);
     return true;
   });
   driver.Then([&](HWND d, const SeenDialog& seen) {
@@ -355,7 +349,7 @@ TEST_F(ConfigDialog, OkKeepsAChosenControllerThatIsAway) {
   ASSERT_EQ(info.SaveFile(path.c_str()), 1);
   Bytes bytes;
   ASSERT_TRUE(ReadBytes(path, &bytes));
-  ASSERT_EQ(bytes.size(), kSettingsFileSizeV2);
+  ASSERT_EQ(bytes.size(), kSettingsFileSizeV2);  // the extension block travels with every save
   int32_t saved = -1;
   std::memcpy(&saved, bytes.data() + 16, sizeof saved);  // the table's first field, after the header
   EXPECT_EQ(saved, 2);
@@ -403,12 +397,6 @@ TEST_F(ConfigDialog, AnObjectThatGoesWhileBoundHandsDispatchBack) {
   EXPECT_FALSE(IsWindow(window));
 }
 
-
-void ClickLabel(HWND dialog, int row) {
-  HWND label = GetDlgItem(dialog, IDC_ROW_LABEL + row);
-  PostMessageW(label, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
-  PostMessageW(label, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
-}
 
 // The extended dialog lists inputs 20 to 43 in order with the summaries of their
 // entries; a label's click edits that entry in the dialog's copy.
