@@ -1200,6 +1200,18 @@ TEST_F(UnitLifecycle, ASearchMissingAnEventOrItsThreadIsNone) {
   CloseHandle(change);
 }
 
+// A connection going without its searches ended first ends them itself: no thread or
+// handle of theirs outlives it.
+TEST_F(UnitLifecycle, AConnectionEndsItsSearchesAsItGoes) {
+  {
+    HCDXInput input;
+    ASSERT_EQ(input.StartSearches(kModule), 1);
+    EXPECT_EQ(standin::LiveThreadCount(), threads + 1);
+  }
+  EXPECT_TRUE(WaitUntil([&] { return standin::LiveThreadCount() == threads; }));
+  EXPECT_EQ(standin::OpenKernelObjectCount(), objects);
+}
+
 // ---- The controller's state, posted to the window given to Start.
 
 struct StatePost {
