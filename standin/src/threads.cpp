@@ -44,6 +44,7 @@ struct Kernel {
   uintptr_t nextHandle = 0x40000000;
   bool failCreateThread = false;
   bool failCreateEvent = false;
+  int eventsBeforeFailure = 0;  // CreateEventW calls until the one that fails; 0 for none
   bool refuseHighResolution = false;
   bool threadWaitsEndAtOnce = false;
   int liveThreads = 0;
@@ -285,7 +286,7 @@ BOOL WINAPI DuplicateHandle(HANDLE sourceProcess, HANDLE source, HANDLE targetPr
 HANDLE WINAPI CreateEventW(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState, LPCWSTR) {
   Kernel& k = kernel();
   std::lock_guard<std::mutex> g(k.lock);
-  if (k.failCreateEvent) {
+  if (k.failCreateEvent || (k.eventsBeforeFailure > 0 && --k.eventsBeforeFailure == 0)) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
@@ -407,6 +408,7 @@ void standin_internal::ResetThreads() {
   std::lock_guard<std::mutex> g(k.lock);
   k.failCreateThread = false;
   k.failCreateEvent = false;
+  k.eventsBeforeFailure = 0;
   k.refuseHighResolution = false;
   k.threadWaitsEndAtOnce = false;
   k.recording = false;
@@ -435,6 +437,9 @@ void FailCreateThread(bool fail) {
 }
 void FailCreateEvent(bool fail) {
   Locked([&](Kernel& k) { k.failCreateEvent = fail; });
+}
+void FailNthCreateEvent(int n) {
+  Locked([&](Kernel& k) { k.eventsBeforeFailure = n; });
 }
 void RefuseHighResolutionTimers(bool refuse) {
   Locked([&](Kernel& k) { k.refuseHighResolution = refuse; });

@@ -1174,6 +1174,68 @@ TEST_F(UnitLifecycle, ADeviceArrivalLooksAtOnce) {
   EXPECT_EQ(u.Stop(), 1);
 }
 
+// An order wakes the search thread at once: the wait its look follows is ended by the
+// wake, not by the second running out (which would leave a look up to a second late).
+TEST_F(UnitLifecycle, AnOrderWakesTheSearchThread) {
+  HCZorvelUnit& u = Create();
+  ASSERT_EQ(u.Start(nullptr, 0), 0);
+  int device = AddPad();
+  standin::RecordWaits(true);
+  standin::AdvanceTime(kReconnectMs);
+  ASSERT_TRUE(WaitPasses(device, 2)) << "taken";
+  DWORD polling = u.threadId;
+  auto wokenByTheOrder = [&] {
+    for (const standin::WaitRecord& w : standin::Waits())
+      if (w.thread != polling && w.thread != GetCurrentThreadId() && w.handles.size() == 2 &&
+          w.milliseconds == kSearchWakeMs && w.ended && w.result == WAIT_OBJECT_0 + 1)
+        return true;
+    return false;
+  };
+  EXPECT_TRUE(WaitUntil(wokenByTheOrder));
+  standin::RecordWaits(false);
+  EXPECT_EQ(u.Stop(), 1);
+}
+
+// Where an event or the thread cannot be made there is no search (the polling thread
+// then looks itself), and nothing made on the way is left open; with them, one runs.
+TEST_F(UnitLifecycle, ASearchMissingAnEventOrItsThreadIsNone) {
+  HANDLE change = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  const int before = standin::OpenKernelObjectCount();
+  struct Case {
+    const char* refused;
+    int failEvent;  // which CreateEventW fails
+    bool failThread;
+  } cases[] = {{"the wake event", 1, false}, {"the stop event", 2, false}, {"the thread", 0, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.refused);
+    standin::FailNthCreateEvent(c.failEvent);
+    standin::FailCreateThread(c.failThread);
+    EXPECT_EQ(HCDeviceSearch::Start(kModule, change), nullptr);
+    EXPECT_EQ(standin::OpenKernelObjectCount(), before);
+    EXPECT_EQ(standin::ThreadsCreated(), created);
+  }
+  standin::FailNthCreateEvent(0);
+  standin::FailCreateThread(false);
+  HCDeviceSearch* search = HCDeviceSearch::Start(kModule, change);
+  ASSERT_NE(search, nullptr);
+  EXPECT_EQ(standin::LiveThreadCount(), threads + 1);
+  EXPECT_EQ(search->End(0), 1);
+  EXPECT_EQ(standin::OpenKernelObjectCount(), before);
+  CloseHandle(change);
+}
+
+// A connection going without its searches ended first ends them itself: no thread or
+// handle of theirs outlives it.
+TEST_F(UnitLifecycle, AConnectionEndsItsSearchesAsItGoes) {
+  {
+    HCDXInput input;
+    ASSERT_EQ(input.StartSearches(kModule), 1);
+    EXPECT_EQ(standin::LiveThreadCount(), threads + 1);
+  }
+  EXPECT_TRUE(WaitUntil([&] { return standin::LiveThreadCount() == threads; }));
+  EXPECT_EQ(standin::OpenKernelObjectCount(), objects);
+}
+
 // ---- The controller's state, posted to the window given to Start.
 
 struct StatePost {

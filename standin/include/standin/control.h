@@ -104,6 +104,8 @@ void AdvanceTime(DWORD milliseconds);
 // ---- Threads, events and timers: real threads, real time.
 void FailCreateThread(bool fail);
 void FailCreateEvent(bool fail);  // CreateEventW gives null
+// The nth CreateEventW from now (1: the next) gives null, the others an event; 0 lifts it.
+void FailNthCreateEvent(int n);
 // CreateWaitableTimerExW refuses CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, as systems before it do.
 void RefuseHighResolutionTimers(bool refuse);
 // A wait with a timeout on threads alone ends at once if they have not ended, as if the
