@@ -10,3 +10,16 @@ bool CloseOtherHandle(HANDLE handle);
 void ResetThreads();
 void ResetKeyboard();
 }  // namespace standin_internal
+
+namespace standin {
+// The refusals Refuse() turns on and off, each kept where its calls are.
+void FailMoves(bool on);
+void FailReads(bool on);
+void FailFlushes(bool on);
+void FailModuleFileName(bool on);
+void FailHeapCreate(bool on);
+void FailAtoms(bool on);
+void FailCreateThread(bool on);
+void FailCreateEvent(bool on);
+void RefuseHighResolutionTimers(bool on);
+}  // namespace standin

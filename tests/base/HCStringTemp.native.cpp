@@ -73,10 +73,10 @@ TEST(HeapObject, CreateAndDestroy) {
   ASSERT_NE(heap.handle, nullptr);
   EXPECT_NE(heap.Destroy(), 0);
   EXPECT_EQ(heap.handle, nullptr);
-  standin::FailHeapCreate(true);
+  standin::Refuse(standin::REFUSE_HEAP_CREATE, true);
   heap.Create(32);
   EXPECT_EQ(heap.handle, nullptr);
-  standin::FailHeapCreate(false);
+  standin::Refuse(standin::REFUSE_HEAP_CREATE, false);
 }
 
 TEST(ReadWindowTextNative, ReadsEmptiesAndRefuses) {

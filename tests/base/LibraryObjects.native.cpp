@@ -40,11 +40,11 @@ TEST(LibraryObjects, LoadSetsUpTheAtomAndThreeHeapsAndUnloadReleasesThem) {
 
 TEST(LibraryObjects, WhatCannotBeCreatedFailsCleanlyAndTheLoadStillSucceeds) {
   UnloadLibraryObjects();
-  standin::FailAtoms(true);
-  standin::FailHeapCreate(true);
+  standin::Refuse(standin::REFUSE_ATOMS, true);
+  standin::Refuse(standin::REFUSE_HEAP_CREATE, true);
   EXPECT_EQ(DllMain(nullptr, DLL_PROCESS_ATTACH, nullptr), TRUE);
-  standin::FailAtoms(false);
-  standin::FailHeapCreate(false);
+  standin::Refuse(standin::REFUSE_ATOMS, false);
+  standin::Refuse(standin::REFUSE_HEAP_CREATE, false);
   EXPECT_EQ(wndPropAtom, 0);
   EXPECT_EQ(stringHeap.handle, nullptr);
   {

@@ -35,10 +35,10 @@ TEST(HCFileTransfers, OneOnlyForEveryByteAndNothingElse) {
     HCFile file;
     ASSERT_EQ(file.Open(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr), 1);
     unsigned char buffer[3] = {1, 2, 3};
-    standin::FailReads(c.failReads);
+    standin::Refuse(standin::REFUSE_READS, c.failReads);
     standin::LimitWrites(c.writeBudget, c.reportError);
     int result = c.write ? file.Write(buffer, c.count) : file.Read(buffer, c.count);
-    standin::FailReads(false);
+    standin::Refuse(standin::REFUSE_READS, false);
     standin::LimitWrites(-1, true);
     EXPECT_EQ(result, c.expected);
     file.Close();

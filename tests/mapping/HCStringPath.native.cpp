@@ -52,7 +52,7 @@ TEST(SettingsPath, Refusals) {
   EXPECT_EQ(path.SetModulePath(Module(), L"", L'.', L'\\'), 0);
   ASSERT_EQ(path.SetModuleExt(Module(), L"cfg"), 1);
   // A lookup that fails leaves no earlier path behind.
-  standin::FailModuleFileName(true);
+  standin::Refuse(standin::REFUSE_MODULE_FILE_NAME, true);
   EXPECT_EQ(path.SetModuleExt(Module(), L"cfg"), 0);
   EXPECT_EQ(std::wstring(path.Get()), L"");
   standin::Reset();

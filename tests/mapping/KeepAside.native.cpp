@@ -95,9 +95,9 @@ TEST_F(KeepAside, WhatLeavesNothingToDoAndWhatRefuses) {
   EXPECT_EQ(KeepFileAside(L""), 0);
   const std::wstring path = L"C:\\Temp\\zorvelix.cfg";
   standin::PutFile(path, kMine);
-  standin::FailMoves(true);
+  standin::Refuse(standin::REFUSE_MOVES, true);
   EXPECT_EQ(KeepFileAside(path.c_str()), 0);
-  standin::FailMoves(false);
+  standin::Refuse(standin::REFUSE_MOVES, false);
   EXPECT_TRUE(standin::FileExists(path));
   EXPECT_FALSE(standin::FileExists(path + L".bad"));
 }

@@ -76,7 +76,7 @@ TEST_F(SafeSave, RefusedSteps) {
        }},
       {"replace, access denied", [](bool on) { standin::FailReplaces(on ? ERROR_ACCESS_DENIED : 0); }},
       {"replace, target kept", [](bool on) { standin::FailReplaces(on ? ERROR_UNABLE_TO_REMOVE_REPLACED : 0); }},
-      {"flush", [](bool on) { standin::FailFlushes(on); }},
+      {"flush", [](bool on) { standin::Refuse(standin::REFUSE_FLUSHES, on); }},
   };
   for (const Refusal& r : refusals) {
     SCOPED_TRACE(r.step);
@@ -98,9 +98,9 @@ TEST_F(SafeSave, ReplaceThatLeftTheTargetGone) {
 
 TEST_F(SafeSave, NewTargetIsMovedIntoPlace) {
   std::wstring fresh = L"C:\\cfg\\fresh.cfg";
-  standin::FailMoves(true);
+  standin::Refuse(standin::REFUSE_MOVES, true);
   EXPECT_EQ(next.SaveFile(fresh.c_str()), 0);
-  standin::FailMoves(false);
+  standin::Refuse(standin::REFUSE_MOVES, false);
   EXPECT_FALSE(standin::FileExists(fresh));
   ExpectPreviousIntact();
   EXPECT_EQ(next.SaveFile(fresh.c_str()), 1);
@@ -317,10 +317,10 @@ TEST(SettingsRead, FailingReadLeavesTheTable) {
   HCZorvelInfo info;
   ASSERT_EQ(info.SaveFile(L"C:\\Temp\\x.cfg"), 1);
   info.table.pollInterval = 55;
-  standin::FailReads(true);
+  standin::Refuse(standin::REFUSE_READS, true);
   EXPECT_EQ(info.LoadFile(L"C:\\Temp\\x.cfg"), 0);
   EXPECT_EQ(info.ReplaceFromFile(L"C:\\Temp\\x.cfg"), 0);
-  standin::FailReads(false);
+  standin::Refuse(standin::REFUSE_READS, false);
   EXPECT_EQ(info.table.pollInterval, 55);
   EXPECT_EQ(standin::OpenHandleCount(), 0);
   standin::Reset();

@@ -30,7 +30,7 @@ TEST_F(PollTimerChoice, HighResolutionTimerWhereOffered) {
 }
 
 TEST_F(PollTimerChoice, RaisedResolutionElseAndRestoredAfter) {
-  standin::RefuseHighResolutionTimers(true);
+  standin::Refuse(standin::REFUSE_HIGH_RESOLUTION_TIMERS, true);
   HANDLE stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   {
     HCPollTimer timer;
@@ -55,7 +55,7 @@ class PollTimerSchedule : public ::testing::TestWithParam<bool>, protected PollT
  protected:
   void SetUp() override {
     standin::Reset();
-    standin::RefuseHighResolutionTimers(!GetParam());
+    standin::Refuse(standin::REFUSE_HIGH_RESOLUTION_TIMERS, !GetParam());
     standin::HoldPerformanceCounter(kStart);
     standin::RecordWaits(true);
     ASSERT_TRUE(MakeEvents());

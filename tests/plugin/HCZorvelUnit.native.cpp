@@ -726,19 +726,19 @@ TEST_F(UnitLifecycle, AWriterNeverWaitsForASendUnderWay) {
 TEST_F(UnitLifecycle, ThreadThatCannotBeCreated) {
   struct Case {
     const char* what;
-    void (*fail)(bool);
+    standin::Refusal refusal;
   };
-  const Case cases[] = {{"the thread", &standin::FailCreateThread}, {"its stop event", &standin::FailCreateEvent}};
+  const Case cases[] = {{"the thread", standin::REFUSE_CREATE_THREAD}, {"its stop event", standin::REFUSE_CREATE_EVENT}};
   AddPad();
   HCZorvelUnit& u = Create();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    c.fail(true);
+    standin::Refuse(c.refusal, true);
     EXPECT_EQ(u.Start(nullptr, 0), 0);
     EXPECT_EQ(u.thread.load(), nullptr);
     EXPECT_EQ(standin::ThreadsCreated(), created);
     EXPECT_EQ(standin::OpenKernelObjectCount(), objects + kUnitObjects);
-    c.fail(false);
+    standin::Refuse(c.refusal, false);
     EXPECT_EQ(u.Start(nullptr, 0), 1);
     EXPECT_NE(u.thread.load(), nullptr);
     EXPECT_EQ(u.Stop(), 1);
@@ -753,7 +753,7 @@ TEST_F(UnitLifecycle, ThreadEntryWithoutAUnitOrAThread) {
 }
 
 TEST_F(UnitLifecycle, RaisedTimerResolutionIsRestoredOnStop) {
-  standin::RefuseHighResolutionTimers(true);
+  standin::Refuse(standin::REFUSE_HIGH_RESOLUTION_TIMERS, true);
   int device = AddPad();
   HCZorvelUnit& u = Create();
   ASSERT_EQ(u.Start(nullptr, 0), 1);
@@ -972,7 +972,7 @@ TEST_F(UnitLifecycle, StopEndsTheWaitUnderWay) {
   int device = AddPad();
   for (bool highResolution : {true, false}) {
     SCOPED_TRACE(highResolution ? "high-resolution timer" : "raised resolution");
-    standin::RefuseHighResolutionTimers(!highResolution);
+    standin::Refuse(standin::REFUSE_HIGH_RESOLUTION_TIMERS, !highResolution);
     standin::RecordWaits(true);
     HCZorvelUnit& u = Create();
     ASSERT_EQ(u.Start(nullptr, 0), 1);
@@ -1007,7 +1007,7 @@ TEST_F(UnitLifecycle, APollIntervalChangedWhileRunningHoldsFromTheNextPass) {
   const long long k20 = 20 * 10000, k60 = 60 * 10000;
   for (bool highResolution : {true, false}) {
     SCOPED_TRACE(highResolution ? "high-resolution timer" : "raised resolution");
-    standin::RefuseHighResolutionTimers(!highResolution);
+    standin::Refuse(standin::REFUSE_HIGH_RESOLUTION_TIMERS, !highResolution);
     standin::HoldPerformanceCounter(1000000000000LL);
     standin::RecordWaits(true);
     HCZorvelUnit& u = Create();
@@ -1209,13 +1209,13 @@ TEST_F(UnitLifecycle, ASearchMissingAnEventOrItsThreadIsNone) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.refused);
     standin::FailNthCreateEvent(c.failEvent);
-    standin::FailCreateThread(c.failThread);
+    standin::Refuse(standin::REFUSE_CREATE_THREAD, c.failThread);
     EXPECT_EQ(HCDeviceSearch::Start(kModule, change), nullptr);
     EXPECT_EQ(standin::OpenKernelObjectCount(), before);
     EXPECT_EQ(standin::ThreadsCreated(), created);
   }
   standin::FailNthCreateEvent(0);
-  standin::FailCreateThread(false);
+  standin::Refuse(standin::REFUSE_CREATE_THREAD, false);
   HCDeviceSearch* search = HCDeviceSearch::Start(kModule, change);
   ASSERT_NE(search, nullptr);
   EXPECT_EQ(standin::LiveThreadCount(), threads + 1);

@@ -128,9 +128,9 @@ TEST_F(UnitSettingsFile, AFileThatCouldNotBeReadIsKeptBeforeTheFirstSave) {
       HANDLE held = INVALID_HANDLE_VALUE;
       if (file.locked)
         held = CreateFileW(kCfgPath.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-      standin::FailReads(file.readFails);
+      standin::Refuse(standin::REFUSE_READS, file.readFails);
       EXPECT_EQ(u.Start(nullptr, 0), 1);
-      standin::FailReads(false);
+      standin::Refuse(standin::REFUSE_READS, false);
       if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
       EXPECT_EQ(std::memcmp(&u.info.table, &defaults.table, sizeof defaults.table), 0) << "not read: the defaults";
 

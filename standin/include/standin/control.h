@@ -15,6 +15,23 @@ namespace standin {
 
 void Reset();
 
+// ---- Calls a test makes refuse: each refuses while its refusal is on, as the platform
+// refuses it (the error in brackets); Reset() turns every one off.
+enum Refusal {
+  REFUSE_MOVES,  // MoveFileExW (ERROR_ACCESS_DENIED)
+  REFUSE_READS,  // ReadFile outright (ERROR_READ_FAULT)
+  REFUSE_FLUSHES,  // FlushFileBuffers (ERROR_IO_DEVICE)
+  REFUSE_MODULE_FILE_NAME,  // GetModuleFileNameW
+  REFUSE_HEAP_CREATE,  // HeapCreate
+  REFUSE_ATOMS,  // GlobalAddAtomW (ERROR_NOT_ENOUGH_MEMORY)
+  REFUSE_CREATE_THREAD,  // CreateThread
+  REFUSE_CREATE_EVENT,  // CreateEventW (it gives null)
+  REFUSE_HIGH_RESOLUTION_TIMERS,  // CreateWaitableTimerExW with CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, as systems before it do
+  REFUSAL_COUNT
+};
+void Refuse(Refusal call, bool on);
+
+
 // ---- Synthetic input, the cursor and the screen: what SendInput, SetCursorPos and the
 // cursor, window and screen queries do. Reset() leaves it alone; its own Reset() clears it.
 InputRecorder& Input();
@@ -41,16 +58,10 @@ void FailCreateWhen(std::function<bool(const std::wstring& path, DWORD access)> 
 void LimitWrites(long long bytes, bool reportError);
 // Every name DeleteFileW was called with since Reset(), whether or not it deleted anything.
 std::vector<std::wstring> DeleteRequests();
-// Refuse MoveFileExW (ERROR_ACCESS_DENIED) while set.
-void FailMoves(bool fail);
 // ReplaceFileW fails with this error while it is not 0, leaving the files as the
 // platform documents for it: ERROR_UNABLE_TO_MOVE_REPLACEMENT removes the replaced file
 // and keeps the replacement under its name; any other error changes nothing.
 void FailReplaces(DWORD error);
-// Refuse ReadFile outright (ERROR_READ_FAULT) while set.
-void FailReads(bool fail);
-// Refuse FlushFileBuffers (ERROR_IO_DEVICE) while set.
-void FailFlushes(bool fail);
 // The file holds bytes written since the last FlushFileBuffers on it: not yet on the disk.
 bool FileUnflushed(const std::wstring& path);
 // What GetCurrentDirectoryW answers ("C:\\Temp" after Reset()); with `fail` it fails.
@@ -58,18 +69,14 @@ void SetCurrentDirectoryText(const std::wstring& directory, bool fail = false);
 
 // ---- Modules
 void SetModuleFileName(HMODULE module, const std::wstring& name);
-void FailModuleFileName(bool fail);
 
 // ---- Heaps
-// HeapCreate fails while set.
-void FailHeapCreate(bool fail);
 // HeapAlloc/HeapReAlloc fail once `count` more allocations have succeeded; negative lifts it.
 void FailHeapAllocsAfter(long count);
 int LiveHeapCount();
 size_t LiveHeapBlocks(HANDLE heap);
 
-// ---- Global atoms: GlobalAddAtomW refuses while set (ERROR_NOT_ENOUGH_MEMORY).
-void FailAtoms(bool fail);
+// ---- Global atoms
 int AtomCount(const std::wstring& name);  // references GlobalAddAtomW holds for the name
 
 // ---- Windows: text-holding windows answering WM_GETTEXTLENGTH, WM_GETTEXT, WM_SETTEXT.
@@ -102,12 +109,8 @@ void SetTime(DWORD milliseconds);
 void AdvanceTime(DWORD milliseconds);
 
 // ---- Threads, events and timers: real threads, real time.
-void FailCreateThread(bool fail);
-void FailCreateEvent(bool fail);  // CreateEventW gives null
 // The nth CreateEventW from now (1: the next) gives null, the others an event; 0 lifts it.
 void FailNthCreateEvent(int n);
-// CreateWaitableTimerExW refuses CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, as systems before it do.
-void RefuseHighResolutionTimers(bool refuse);
 // A wait with a timeout on threads alone ends at once if they have not ended, as if the
 // timeout had run out: a thread given up on without the time going by.
 void EndThreadWaitsAtOnce(bool atOnce);
