@@ -110,6 +110,37 @@ TEST_F(StickMouse, WheelNotchesFromEitherStick) {
       << "down and right: both wheels in one call";
 }
 
+// What the stick dialog shows: each pair's deflection on the last good reading, read
+// under the lock from another thread; nothing before a reading, after a failed one, for
+// a pair the pad lacks, or once the controller is opened again.
+TEST_F(StickMouse, TheLatestDeflectionOfEachPairIsWhatThePassRead) {
+  StickDeflection d;
+  EXPECT_EQ(joystick.LatestDeflection(0, &d), 0) << "no reading yet";
+  WholePad();  // reopened, and read once
+  joystick.SetDispatchConfiguring(nullptr);  // as while the dialog is open
+  At({kFull, 0, kC, kFull, 16384, kC}, 16);
+  struct Case {
+    int pair, present;
+    double x, y;
+  };
+  const Case cases[] = {{0, 1, 1, -1}, {1, 1, 0, 0}, {2, 1, 1, -0.5}, {-1, 0, 0, 0}, {3, 0, 0, 0}};
+  for (const Case& c : cases) {
+    d = {7, 7};
+    EXPECT_EQ(joystick.LatestDeflection(c.pair, &d), c.present) << c.pair;
+    EXPECT_NEAR(d.x, c.x, 1e-3) << c.pair;
+    EXPECT_NEAR(d.y, c.y, 1e-3) << c.pair;
+  }
+  VjSetResult(pad, VJ_GET_STATE, kInputLost);
+  At({kFull, 0, kC, kFull, 16384, kC}, 16);
+  EXPECT_EQ(joystick.LatestDeflection(0, &d), 0) << "a failed read";
+  VjSetResult(pad, VJ_GET_STATE, 0);
+  At({kFull, 0, kC, kFull, 16384, kC}, 16);
+  EXPECT_EQ(joystick.LatestDeflection(0, &d), 1);
+  ASSERT_EQ(joystick.OpenController(GetModuleHandleW(nullptr), nullptr), 1);
+  EXPECT_EQ(joystick.LatestDeflection(0, &d), 0) << "opened again: the old reading is not of it";
+  joystick.SetDispatchNormal();
+}
+
 TEST_F(StickMouse, APairWhoseAxesThePadLacksDoesNothing) {
   table.sticks[1].mode = STICK_CURSOR;  // Z/Rz: the default pad has X and Y alone
   table.sticks[2].mode = STICK_WHEEL;
