@@ -15,6 +15,7 @@
 #define IDC_ROW_ACTION 1300   // + row
 #define IDC_ROW_MODE 1400     // + row
 #define IDC_ROW_RAPID 1500    // + row
+#define IDC_STICKS 1105
 
 // Input editor
 #define IDD_ENTRY 301
@@ -30,3 +31,14 @@
 #define IDC_ENTRY_INTERVAL 1609
 #define IDC_ENTRY_OK 1610
 #define IDC_ENTRY_CANCEL 1611
+
+// Stick settings dialog: each control's id + pair (0 X/Y, 1 Z/Rz, 2 Rx/Ry)
+#define IDD_STICKS 303
+#define IDC_STICK_MODE 1700
+#define IDC_STICK_DEADZONE 1710
+#define IDC_STICK_CURSOR 1720
+#define IDC_STICK_WHEEL 1730
+#define IDC_STICK_CURVE 1740
+#define IDC_STICK_INVERT 1750
+#define IDC_STICK_ABSENT 1760
+#define IDC_STICK_VIEW 1770

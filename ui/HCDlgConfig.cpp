@@ -5,9 +5,11 @@
 #include "ui/EditRequest.h"
 #include "ui/EntrySummary.h"
 #include "ui/HCDlgData.h"
+#include "ui/HCDlgSticks.h"
 
 const MsgEntry HCDlgConfig::messageTable[] = {
     MsgRow(HCM_EDITENTRY, &HCDlgConfig::OnEditEntry),
+    CommandRow(IDC_STICKS, BN_CLICKED, &HCDlgConfig::OnSticks),
     MsgTableEnd(),
 };
 
@@ -29,6 +31,8 @@ void HCDlgConfig::OnInitDialog() {
     shown = info->table;
   }
   pollField.SetValue(shown.pollInterval, kMinPoll, kMaxPoll, 3);
+  for (int p = 0; p < kStickCount; ++p) keptSticks[p] = shown.sticks[p];
+  sticksKept = false;
   for (int i = 0; i < kInputCount; ++i) {
     labels[i].AttachRow(hwnd, IDC_ROW_LABEL + i, i);
     actions[i].Attach(GetDlgItem(hwnd, IDC_ROW_ACTION + i));
@@ -108,6 +112,23 @@ LRESULT HCDlgConfig::OnEditEntry(UINT, WPARAM wParam, LPARAM) {
   return 0;
 }
 
+// The stick settings dialog edits a copy of the kept settings; its OK keeps the copy.
+// Controller requests meanwhile are dropped, as while an editor runs.
+LRESULT HCDlgConfig::OnSticks(UINT, UINT, HWND) {
+  if (editing || UnitReleased()) return 0;
+  StickSettings edited[kStickCount];
+  for (int p = 0; p < kStickCount; ++p) edited[p] = keptSticks[p];
+  HCDlgSticks dialog(edited, joystick);
+  HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(hwnd, GWLP_HINSTANCE));
+  editing = 1;
+  INT_PTR result = dialog.DoModal(instance, hwnd);
+  editing = 0;
+  if (result != IDOK || UnitReleased()) return 0;
+  for (int p = 0; p < kStickCount; ++p) keptSticks[p] = edited[p];
+  sticksKept = true;
+  return 0;
+}
+
 int HCDlgConfig::OnOK() {
   if (UnitReleased()) return 0;  // ended already, as cancelled
   int device = deviceList.GetCurSel();
@@ -120,6 +141,8 @@ int HCDlgConfig::OnOK() {
     HCLockGuard hold(joystick->EngineLock());
     info->table.deviceIndex = deviceIndex;
     info->table.pollInterval = static_cast<int32_t>(poll);
+    if (sticksKept)
+      for (int p = 0; p < kStickCount; ++p) info->table.sticks[p] = keptSticks[p];
   }
   // Another controller chosen: the unit moves to it now, not at the next start.
   joystick->ChooseController(deviceIndex);

@@ -31,7 +31,8 @@ class HCDlgConfig : public HCWndChain<HCDlgConfig, HCDialog>, public HIEditSink 
   void OnDestroy() override;
   int TemplateId() override;
   void OnInitDialog() override;
-  // Stores the controller choice and the polling time; entries were stored as edited.
+  // Stores the controller choice, the polling time and the stick settings kept from the
+  // stick dialog; entries were stored as edited.
   int OnOK() override;
 
   void FillDeviceList();
@@ -54,9 +55,12 @@ class HCDlgConfig : public HCWndChain<HCDlgConfig, HCDialog>, public HIEditSink 
   HCEdit modes[kInputCount];
   HCButton rapids[kInputCount];
   const HCOpenWindows* unitWindows;
+  StickSettings keptSticks[kStickCount];  // as the dialog opened, or as the stick dialog's OK left them
+  bool sticksKept = false;                // the stick dialog ended with OK
 
  private:
   bool UnitReleased() const { return unitWindows && unitWindows->Closed(); }
   void ShowRow(const MappingEntry& entry, int row);
   LRESULT OnEditEntry(UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT OnSticks(UINT id, UINT code, HWND control);
 };
