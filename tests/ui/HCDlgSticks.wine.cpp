@@ -14,6 +14,7 @@
 #include "base/HCOpenWindows.h"
 #include "res/ResourceIds.h"
 #include "support/DialogDriver.h"
+#include "ui/EditRequest.h"
 #include "support/JoystickFixture.h"
 #include "support/UiFixture.h"
 #include "ui/HCDlgConfig.h"
@@ -297,6 +298,35 @@ TEST_F(ConfigSticks, TheConfigurationDialogsOkStoresWhatTheStickDialogsOkKept) {
     EXPECT_EQ(std::memcmp(&info.table.sticks[0], &expected, sizeof expected), 0);
     EXPECT_EQ(std::memcmp(&info.table.sticks[1], &before.sticks[1], 2 * sizeof(StickSettings)), 0);
   }
+}
+
+// While the stick dialog is open an input released on the controller opens no editor
+// over it; once it has closed, one does again.
+TEST_F(ConfigSticks, NoEditorOpensOverTheStickDialog) {
+  int ticks = 0;
+  DialogDriver driver;
+  driver.Then([&](HWND d, const SeenDialog& seen) { return seen.title == L"コンフィグ" && Press(d, IDC_STICKS); });
+  driver.Then([&](HWND d, const SeenDialog& seen) {
+    if (seen.title != L"スティック設定") return false;
+    PostEditRequest(GetWindow(d, GW_OWNER), 5);
+    return true;
+  });
+  driver.ThenOnSame([&](HWND d, const SeenDialog&) { return ++ticks == 5 && Press(d, IDCANCEL); });
+  driver.Then([&](HWND d, const SeenDialog& seen) {
+    if (seen.title != L"コンフィグ") return false;
+    PostEditRequest(d, 5);
+    return true;
+  });
+  driver.Then([](HWND d, const SeenDialog& seen) { return seen.title == L"入力(ボタン1)" && Press(d, IDC_ENTRY_CANCEL); });
+  driver.Then([](HWND d, const SeenDialog& seen) { return seen.title == L"コンフィグ" && Press(d, IDCANCEL); });
+  HCDlgConfig dialog(&info, &joystick);
+  EXPECT_EQ(dialog.DoModal(ui.dll, ui.owner), IDCANCEL);
+  EXPECT_TRUE(driver.Done());
+  EXPECT_EQ(driver.Unexpected(), 0);
+  std::vector<std::wstring> titles;
+  for (const SeenDialog& seen : driver.Seen()) titles.push_back(seen.title);
+  EXPECT_EQ(titles, (std::vector<std::wstring>{L"コンフィグ", L"スティック設定", L"スティック設定", L"コンフィグ",
+                                               L"入力(ボタン1)", L"コンフィグ"}));
 }
 
 TEST_F(ConfigSticks, AReleaseAfterTheStickDialogsOkStoresNothing) {
