@@ -141,6 +141,55 @@ TEST_F(StickMouse, TheLatestDeflectionOfEachPairIsWhatThePassRead) {
   joystick.SetDispatchNormal();
 }
 
+// Switched straight from the cursor to the wheel, a pair starts afresh: no time from
+// before and no part pixel turned into notches.
+TEST_F(StickMouse, AChangeBetweenCursorAndWheelStartsThePairAfresh) {
+  table.sticks[0].mode = STICK_CURSOR;
+  table.sticks[0].wheelSpeed = 60;
+  At({kEnd, 0}, 16);
+  ASSERT_EQ(At({kEnd, 0}, 16), Move(12, 0));  // 0.8 carried
+  table.sticks[0].mode = STICK_WHEEL;
+  EXPECT_EQ(At({kEnd, 0}, 16), Calls{}) << "the wheel's push has just begun";
+  EXPECT_EQ(At({kEnd, 0}, 17), One(MouseRecord(MOUSEEVENTF_HWHEEL, 0, 0, WHEEL_DELTA))) << "1.02 notches";
+  table.sticks[0].mode = STICK_CURSOR;
+  EXPECT_EQ(At({kEnd, 0}, 16), Calls{}) << "and back: the cursor's push has just begun";
+  EXPECT_EQ(At({kEnd, 0}, 16), Move(12, 0));
+}
+
+// The counter as the pass reads it: one that went back counts no time, a fraction of a
+// millisecond counts.
+TEST_F(StickMouse, TimeCountsByTheCounterEvenBelowAMillisecondAndNeverBackwards) {
+  table.sticks[0].mode = STICK_CURSOR;
+  At({kEnd, 0}, 16);
+  ASSERT_EQ(At({kEnd, 0}, 16), Move(12, 0));  // 0.8 carried
+  EXPECT_EQ(At({kEnd, 0}, -5), Calls{}) << "back 5 ms: nothing, the carry kept";
+  EXPECT_EQ(At({kEnd, 0}, 0), Calls{});
+  standin::AdvancePerformanceCounter(kMs / 2);  // 0.4 px
+  joystick.Sample(&table, &state);
+  EXPECT_EQ(Sent(), Move(1, 0)) << "0.8 + 0.4";
+}
+
+// Z without Rz, or Rz without Z: the pair needs both of its axes.
+TEST_F(StickMouse, APairNeedsBothOfItsAxes) {
+  for (int missing : {VJ_AXIS_Z, VJ_AXIS_RZ}) {
+    SCOPED_TRACE(missing);
+    VjShape shape;
+    VjDefaultShape(&shape);
+    shape.axes = (1u << VJ_AXIS_COUNT) - 1 - (1u << missing);
+    for (int32_t& rest : shape.rest) rest = kC;
+    VjSetShape(pad, &shape);
+    ASSERT_EQ(joystick.OpenController(GetModuleHandleW(nullptr), nullptr), 1);
+    table.sticks[1].mode = STICK_CURSOR;
+    At({kC, kC, kC, kC, kC, kC}, 16);
+    for (int pass = 0; pass < 3; ++pass) EXPECT_EQ(At({kC, kC, kFull, kC, kC, kFull}, 16), Calls{}) << pass;
+    StickDeflection d = {7, 7};
+    EXPECT_EQ(joystick.LatestDeflection(1, &d), 0);
+    EXPECT_EQ(d.x, 0);
+    EXPECT_EQ(d.y, 0);
+    EXPECT_EQ(joystick.LatestDeflection(2, &d), 1) << "Rx and Ry are there";
+  }
+}
+
 TEST_F(StickMouse, APairWhoseAxesThePadLacksDoesNothing) {
   table.sticks[1].mode = STICK_CURSOR;  // Z/Rz: the default pad has X and Y alone
   table.sticks[2].mode = STICK_WHEEL;
