@@ -70,9 +70,11 @@ TEST_F(StickDialog, EachModeGreysTheFieldsItDoesNotUse) {
                         {1, STICK_WHEEL, wheel},   {2, STICK_CURSOR, cursor}, {1, STICK_DIRECTIONS, directions}};
   std::vector<std::vector<bool>> opened, seen;
   std::vector<int> openedModes;
+  bool firstFocused = false;
   DialogDriver driver;
   driver.Then([&](HWND d, const SeenDialog& dialog) {
     EXPECT_EQ(dialog.title, L"スティック設定");
+    firstFocused = GetFocus() == GetDlgItem(d, IDC_STICK_MODE);
     for (int p = 0; p < kStickCount; ++p) {
       opened.push_back(Enabled(d, p));
       openedModes.push_back(Selected(d, IDC_STICK_MODE + p));
@@ -86,6 +88,7 @@ TEST_F(StickDialog, EachModeGreysTheFieldsItDoesNotUse) {
   EXPECT_EQ(Run(driver), IDCANCEL);
   EXPECT_EQ(opened, (std::vector<std::vector<bool>>{directions, cursor, directions}));
   EXPECT_EQ(openedModes, (std::vector<int>{0, 1, -1}));
+  EXPECT_TRUE(firstFocused) << "the main stick's mode list has the focus";
   ASSERT_EQ(seen.size(), 6u);
   for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], cases[i].enabled) << i;
 }
@@ -211,33 +214,50 @@ TEST_F(StickDialog, ThePairsThePadLacksAreLabelledAbsent) {
     for (int p = 0; p < kStickCount; ++p) EXPECT_EQ(HCDlgSticks::PairPresent(s.inputs, p), s.present[p]) << p;
 }
 
-// The view follows what the polling thread's passes read, and draws the dead zone
-// the field holds while the mode uses one.
+// The view follows what the polling thread's passes read, and draws the dead zone the
+// field holds while the mode uses one: drawn again when the mode or the field changes.
 TEST_F(StickDialog, TheLiveViewShowsEachPairsDeflectionAndDeadZone) {
   WholePad();
-  sticks[2].mode = STICK_CURSOR;
-  sticks[2].deadZone = 200;
+  for (StickSettings& s : sticks) s.deadZone = 200;
   HCDlgSticks* shown = nullptr;
-  int ticks = 0;
+  int stage = 0, ticks = 0;
+  std::vector<int> stagesReached;
+  // Each stage's wish for every pair's view: a dot where the stick leans, and the disc.
+  auto drawn = [&](double deadZone) {
+    const double x[3] = {-1, 0, 1}, y[3] = {0, 0, -0.5};
+    for (int p = 0; p < kStickCount; ++p)
+      if (!shown->viewHasDot[p] || std::fabs(shown->viewDeflection[p].x - x[p]) > 1e-3 ||
+          std::fabs(shown->viewDeflection[p].y - y[p]) > 1e-3 || std::fabs(shown->viewDeadZone[p] - deadZone) > 1e-9)
+        return false;
+    return true;
+  };
   DialogDriver driver;
   driver.Then([&](HWND d, const SeenDialog&) {
     shown = reinterpret_cast<HCDlgSticks*>(GetPropW(d, HCWnd::PropName()));
-    // Rx right, Ry a quarter up; the main stick full left.
+    // The main stick full left; Rx right, Ry a quarter up.
     VjSetAxis(pad, VJ_AXIS_X, 0);
     VjSetAxis(pad, VJ_AXIS_RX, 65535);
     VjSetAxis(pad, VJ_AXIS_RY, 16384);
     joystick.Sample(&table, &state);
-    SetDlgItemTextW(d, IDC_STICK_DEADZONE + 2, L"45");
     return true;
   });
   driver.ThenOnSame([&](HWND d, const SeenDialog&) {
-    bool drawn = shown->viewHasDot[2] && std::fabs(shown->viewDeflection[2].x - 1) < 1e-3 &&
-                 shown->viewHasDot[0] && shown->viewDeflection[0].x < -0.99 && shown->viewDeadZone[2] == 0.45;
-    if (!drawn && ++ticks < 40) return false;
+    const double wish[3] = {0, 0.2, 0.45};  // four directions: no disc; the cursor's; the field typed
+    if (drawn(wish[stage])) {
+      stagesReached.push_back(stage);
+      ticks = 0;
+      ++stage;
+      for (int p = 0; p < kStickCount; ++p) {
+        if (stage == 1) Choose(d, IDC_STICK_MODE + p, STICK_CURSOR);
+        if (stage == 2) SetDlgItemTextW(d, IDC_STICK_DEADZONE + p, L"45");
+      }
+    }
+    if (stage < 3 && ++ticks < 40) return false;
     return Press(d, IDCANCEL);
   });
   EXPECT_EQ(Run(driver), IDCANCEL);
   ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(stagesReached, (std::vector<int>{0, 1, 2}));
 }
 
 // The configuration dialog's button opens the stick dialog; what its OK keeps is
