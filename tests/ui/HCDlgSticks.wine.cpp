@@ -208,6 +208,7 @@ TEST_F(StickDialog, ThePairsThePadLacksAreLabelledAbsent) {
     bool present[kStickCount];
   } shapes[] = {{kStickAndButtonBits, {true, false, false}},
                 {kStickAndButtonBits | uint64_t{3} << 36 | uint64_t{3} << 42 | uint64_t{3} << 38, {true, true, false}},
+                {kStickAndButtonBits | uint64_t{3} << 36 | uint64_t{3} << 42, {true, true, false}},
                 {kEntryBits, {true, true, true}},
                 {kStickAndButtonBits | uint64_t{0xF} << 38, {true, false, true}}};
   for (const auto& s : shapes)
@@ -215,7 +216,8 @@ TEST_F(StickDialog, ThePairsThePadLacksAreLabelledAbsent) {
 }
 
 // The view follows what the polling thread's passes read, and draws the dead zone the
-// field holds while the mode uses one: drawn again when the mode or the field changes.
+// field holds while the mode uses one: drawn again when the mode or the field changes,
+// and without its dot once a read has failed.
 TEST_F(StickDialog, TheLiveViewShowsEachPairsDeflectionAndDeadZone) {
   WholePad();
   for (StickSettings& s : sticks) s.deadZone = 200;
@@ -243,7 +245,8 @@ TEST_F(StickDialog, TheLiveViewShowsEachPairsDeflectionAndDeadZone) {
   });
   driver.ThenOnSame([&](HWND d, const SeenDialog&) {
     const double wish[3] = {0, 0.2, 0.45};  // four directions: no disc; the cursor's; the field typed
-    if (drawn(wish[stage])) {
+    bool gone = stage == 3 && !shown->viewHasDot[0] && !shown->viewHasDot[1] && !shown->viewHasDot[2];
+    if (gone || (stage < 3 && drawn(wish[stage]))) {
       stagesReached.push_back(stage);
       ticks = 0;
       ++stage;
@@ -251,13 +254,18 @@ TEST_F(StickDialog, TheLiveViewShowsEachPairsDeflectionAndDeadZone) {
         if (stage == 1) Choose(d, IDC_STICK_MODE + p, STICK_CURSOR);
         if (stage == 2) SetDlgItemTextW(d, IDC_STICK_DEADZONE + p, L"45");
       }
+      if (stage == 3) {  // a failed read: no reading, no dot
+        VjSetResult(pad, VJ_GET_STATE, kInputLost);
+        joystick.Sample(&table, &state);
+        VjSetResult(pad, VJ_GET_STATE, 0);
+      }
     }
-    if (stage < 3 && ++ticks < 40) return false;
+    if (stage < 4 && ++ticks < 40) return false;
     return Press(d, IDCANCEL);
   });
   EXPECT_EQ(Run(driver), IDCANCEL);
   ASSERT_NE(shown, nullptr);
-  EXPECT_EQ(stagesReached, (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(stagesReached, (std::vector<int>{0, 1, 2, 3}));
 }
 
 // The configuration dialog's button opens the stick dialog; what its OK keeps is
