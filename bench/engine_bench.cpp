@@ -1,5 +1,6 @@
 // One dispatch pass over 20 active entries: all idle, all held with rapid fire
-// waiting, all held with rapid fire on every pass, and all toggling every pass. The
+// waiting, all held with rapid fire on every pass, and all toggling every pass; whole
+// Samples idle, firing, and with the main stick moving the cursor. The
 // stand-in counts SendInput calls instead of keeping them; every heap allocation
 // made during the timed passes is counted too.
 #include <benchmark/benchmark.h>
@@ -153,6 +154,31 @@ void SampleFiring(benchmark::State& state) {
   Run(state, engine, [&] { engine.joystick.Sample(&engine.table, &engine.state); });
 }
 
+// A whole Sample with the main stick in cursor mode at full tilt, the counter 8 ms on
+// per pass: the motion's arithmetic and one move record a pass.
+void SampleCursor(benchmark::State& state) {
+  Engine engine(0);
+  for (MappingEntry& e : engine.table.entries) e.type = ACT_NONE;
+  engine.table.sticks[0] = {STICK_CURSOR, 150, 800, 10, 1, 0, {0, 0}};
+  VjReset();
+  int device = VjAddDevice();
+  if (!engine.joystick.OpenController(reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x400000)), nullptr)) {
+    state.SkipWithError("no virtual controller");
+    return;
+  }
+  VjSetAxes(device, 65535, 32767);
+  LARGE_INTEGER frequency;
+  QueryPerformanceFrequency(&frequency);
+  long long step = frequency.QuadPart * 8 / 1000;
+  standin::HoldPerformanceCounter(1000 * step);
+  engine.joystick.Sample(&engine.table, &engine.state);
+  Run(state, engine, [&] {
+    standin::AdvancePerformanceCounter(step);
+    engine.joystick.Sample(&engine.table, &engine.state);
+  });
+  standin::HoldPerformanceCounter(-1);
+}
+
 }  // namespace
 
 BENCHMARK(Idle);
@@ -161,4 +187,5 @@ BENCHMARK(HeldRapidFiring);
 BENCHMARK(Toggling);
 BENCHMARK(SampleIdle);
 BENCHMARK(SampleFiring);
+BENCHMARK(SampleCursor);
 BENCHMARK_MAIN();

@@ -34,6 +34,13 @@ int HCJoystick::PairDeflection(int pair, const DIJOYSTATE& state, StickDeflectio
   return 1;
 }
 
+int HCJoystick::LatestDeflection(int pair, StickDeflection* d) {
+  HCLockGuard guard(lock);
+  d->x = d->y = 0;
+  if (pair < 0 || pair >= kStickCount || !latestValid || !connection.device) return 0;
+  return PairDeflection(pair, latestState, d);
+}
+
 void HCJoystick::StopStickMotion() {
   stickMoving = 0;
   lastPassCounter = 0;

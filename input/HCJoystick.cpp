@@ -27,6 +27,8 @@ HCJoystick::HCJoystick() : configDialog(nullptr) {
   counterFrequency = QueryPerformanceFrequency(&frequency) && frequency.QuadPart > 0 ? frequency.QuadPart : 1000;
   for (int p = 0; p < kStickCount; ++p) stickModes[p] = 0;
   StopStickMotion();
+  std::memset(&latestState, 0, sizeof latestState);
+  latestValid = false;
 }
 
 HCJoystick::~HCJoystick() {}
@@ -43,6 +45,7 @@ void HCJoystick::SetThresholds() {
 void HCJoystick::OnConnectionReplaced(int moving) {
   SetThresholds();
   StopStickMotion();
+  latestValid = false;  // another device's reading, or one against the old ranges
   if (!moving) return;
   ReleaseHeldOutputs();
   controllerGone = true;
@@ -61,11 +64,14 @@ void HCJoystick::Sample(MappingTable* table, DIJOYSTATE* state) {
   if (sender.Room() < kPassRoom) return;
   if (!ReadState(state)) {
     StopStickMotion();  // no reading, no motion: an unplugged stick does not drift on
+    latestValid = false;
     NoteFailedRead();
     return;
   }
   // The first good reading of a connection is where its extra axes rest.
   if (!connection.restTaken) TakeRest(*state);
+  latestState = *state;
+  latestValid = true;
   motionPairs = 0;
   for (int p = 0; p < kStickCount; ++p)
     if (table->sticks[p].mode == STICK_CURSOR || table->sticks[p].mode == STICK_WHEEL) motionPairs |= 1u << p;

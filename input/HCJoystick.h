@@ -61,6 +61,10 @@ class HCJoystick : public HCDXInput {
   // while none is connected. The stick and the 32 buttons always; the hat's four and
   // each extra axis's two where the device has them.
   uint64_t AvailableInputs();
+  // Takes the engine lock: pair `pair`'s deflection on the last good reading, as the
+  // stick dialog shows it live; 0 (and no deflection) without a reading since the
+  // controller was opened or last failed, or where the device lacks the pair's axes.
+  int LatestDeflection(int pair, StickDeflection* d);
 
   // ---- Polling thread: one pass. Reads the controller into `state`, builds the input
   // mask and hands it with the table to the current dispatch handler.
@@ -146,6 +150,8 @@ class HCJoystick : public HCDXInput {
   MotionCarry stickCarry[kStickCount] GUARDED_BY(lock);
   int64_t lastPassCounter GUARDED_BY(lock);           // performance counter at the last good pass; 0 none
   int64_t counterFrequency;                           // its ticks per second
+  DIJOYSTATE latestState GUARDED_BY(lock);            // the last good reading, for LatestDeflection
+  bool latestValid GUARDED_BY(lock);                  // latestState is of the connected controller
 
  protected:
   // Sets the thresholds for the new range; a move from another connection (or a look's)

@@ -51,6 +51,10 @@ int HCPollTimer::WaitNext(HANDLE stop, DWORD period) {
     // Deadlines missed by a pass that overran (or a stalled system) are skipped, not made
     // up: the next pass keeps the grid and never follows the last one back to back.
     if (deadline <= now) deadline += ((now - deadline) / step + 1) * step;
+  } else if (lastWake + step < deadline) {
+    // A shorter period asked after a change's pass (a stick that began to move) counts
+    // from that pass, not from the grid's next deadline.
+    deadline = lastWake + step;
   }
   woken = false;
   Woken why = WaitUntil(stop, wake, deadline, false);

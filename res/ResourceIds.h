@@ -16,6 +16,7 @@
 #define IDC_ROW_MODE 1400     // + row
 #define IDC_ROW_RAPID 1500    // + row
 #define IDC_EXTENDED 1104
+#define IDC_STICKS 1105
 
 // Extended inputs dialog: rows 0 to 23 are inputs 20 to 43, with the row ids above
 #define IDD_EXTENDED 302
@@ -34,3 +35,14 @@
 #define IDC_ENTRY_INTERVAL 1609
 #define IDC_ENTRY_OK 1610
 #define IDC_ENTRY_CANCEL 1611
+
+// Stick settings dialog: each control's id + pair (0 X/Y, 1 Z/Rz, 2 Rx/Ry)
+#define IDD_STICKS 303
+#define IDC_STICK_MODE 1700
+#define IDC_STICK_DEADZONE 1710
+#define IDC_STICK_CURSOR 1720
+#define IDC_STICK_WHEEL 1730
+#define IDC_STICK_CURVE 1740
+#define IDC_STICK_INVERT 1750
+#define IDC_STICK_ABSENT 1760
+#define IDC_STICK_VIEW 1770

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Pictures of the popup menu, the configuration dialog, the input editor and the menus of
+# Pictures of the popup menu, the configuration dialog, the input editor, the stick dialog and the menus of
 # zorvelix-host's icon as Wine draws them under Xvfb, with the Japanese fonts of the
 # prefix: build/screenshots/*.png.
 set -euo pipefail

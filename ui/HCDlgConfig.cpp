@@ -7,10 +7,12 @@
 #include "ui/EntrySummary.h"
 #include "ui/HCDlgData.h"
 #include "ui/HCDlgExtended.h"
+#include "ui/HCDlgSticks.h"
 
 const MsgEntry HCDlgConfig::messageTable[] = {
     MsgRow(HCM_EDITENTRY, &HCDlgConfig::OnEditEntry),
     CommandRow(IDC_EXTENDED, BN_CLICKED, &HCDlgConfig::OnExtended),
+    CommandRow(IDC_STICKS, BN_CLICKED, &HCDlgConfig::OnSticks),
     MsgTableEnd(),
 };
 
@@ -29,6 +31,8 @@ void HCDlgConfig::OnInitDialog() {
   pollField.SetValue(shown.pollInterval, kPollIntervalMin, kPollIntervalMax, DecimalDigits(kPollIntervalMax));
   for (int i = 0; i < kExtendedCount; ++i) kept[i] = shown.entries[kFileInputCount + i];
   keptEdits = 0;
+  for (int p = 0; p < kStickCount; ++p) keptSticks[p] = shown.sticks[p];
+  sticksKept = false;
   for (int i = 0; i < kFileInputCount; ++i) {
     labels[i].AttachRow(hwnd, IDC_ROW_LABEL + i, i);
     actions[i].Attach(GetDlgItem(hwnd, IDC_ROW_ACTION + i));
@@ -157,6 +161,23 @@ LRESULT HCDlgConfig::OnExtended(UINT, UINT, HWND) {
   return 0;
 }
 
+// The stick settings dialog edits a copy of the kept settings; its OK keeps the copy.
+// Controller requests meanwhile are dropped, as while an editor runs.
+LRESULT HCDlgConfig::OnSticks(UINT, UINT, HWND) {
+  if (editing || UnitReleased()) return 0;
+  StickSettings edited[kStickCount];
+  for (int p = 0; p < kStickCount; ++p) edited[p] = keptSticks[p];
+  HCDlgSticks dialog(edited, joystick);
+  HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(hwnd, GWLP_HINSTANCE));
+  editing = 1;
+  INT_PTR result = dialog.DoModal(instance, hwnd);
+  editing = 0;
+  if (result != IDOK || UnitReleased()) return 0;
+  for (int p = 0; p < kStickCount; ++p) keptSticks[p] = edited[p];
+  sticksKept = true;
+  return 0;
+}
+
 int HCDlgConfig::OnOK() {
   if (UnitReleased()) return 0;  // ended already, as cancelled
   int device = deviceList.GetCurSel();
@@ -173,6 +194,8 @@ int HCDlgConfig::OnOK() {
     info->table.pollInterval = static_cast<int32_t>(poll);
     for (int i = 0; i < kExtendedCount; ++i)
       if (keptEdits >> i & 1) info->table.entries[kFileInputCount + i] = kept[i];
+    if (sticksKept)
+      for (int p = 0; p < kStickCount; ++p) info->table.sticks[p] = keptSticks[p];
   }
   // Another controller chosen: the unit moves to it now, not at the next start.
   joystick->ChooseController(deviceIndex);

@@ -36,8 +36,8 @@ class HCDlgConfig : public HCWndChain<HCDlgConfig, HCDialog>, public HIEditSink 
   void OnDestroy() override;
   int TemplateId() override;
   void OnInitDialog() override;
-  // Stores the controller choice, the polling time and the kept edits of entries 20 to
-  // 43; entries 0 to 19 were stored as edited.
+  // Stores the controller choice, the polling time, the kept edits of entries 20 to 43
+  // and the stick settings kept from the stick dialog; entries 0 to 19 were stored as edited.
   int OnOK() override;
 
   void FillDeviceList();
@@ -71,9 +71,12 @@ class HCDlgConfig : public HCWndChain<HCDlgConfig, HCDialog>, public HIEditSink 
   // Entries 20 to 43 as the dialog opened, with the edits kept since (bit i: entry 20 + i).
   MappingEntry kept[kExtendedCount];
   uint32_t keptEdits;
+  StickSettings keptSticks[kStickCount];  // as the dialog opened, or as the stick dialog's OK left them
+  bool sticksKept = false;                // the stick dialog ended with OK
 
  private:
   void ShowRow(const MappingEntry& entry, int row);
   LRESULT OnEditEntry(UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT OnExtended(UINT id, UINT code, HWND control);
+  LRESULT OnSticks(UINT id, UINT code, HWND control);
 };

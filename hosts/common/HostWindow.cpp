@@ -11,14 +11,14 @@ struct MessageName {
   const char* name;
 };
 
-// The messages a host sees from synthetic keyboard and mouse-button input.
+// The messages a host sees from synthetic keyboard, mouse-button and wheel input.
 const MessageName kRecorded[] = {
     {WM_KEYDOWN, "WM_KEYDOWN"},         {WM_KEYUP, "WM_KEYUP"},
     {WM_SYSKEYDOWN, "WM_SYSKEYDOWN"},   {WM_SYSKEYUP, "WM_SYSKEYUP"},
     {WM_LBUTTONDOWN, "WM_LBUTTONDOWN"}, {WM_LBUTTONUP, "WM_LBUTTONUP"},
     {WM_RBUTTONDOWN, "WM_RBUTTONDOWN"}, {WM_RBUTTONUP, "WM_RBUTTONUP"},
     {WM_MBUTTONDOWN, "WM_MBUTTONDOWN"}, {WM_MBUTTONUP, "WM_MBUTTONUP"},
-    {WM_MOUSEWHEEL, "WM_MOUSEWHEEL"},
+    {WM_MOUSEWHEEL, "WM_MOUSEWHEEL"},   {WM_MOUSEHWHEEL, "WM_MOUSEHWHEEL"},
 };
 
 struct KeyName {
@@ -148,7 +148,7 @@ std::string HostWindow::Describe(const HostMessage& m) {
     } else {
       std::snprintf(text, sizeof text, "%s 0x%02X", name, static_cast<unsigned>(m.wParam));
     }
-  } else if (m.message == WM_MOUSEWHEEL) {
+  } else if (m.message == WM_MOUSEWHEEL || m.message == WM_MOUSEHWHEEL) {
     std::snprintf(text, sizeof text, "%s %d", name, static_cast<int>(static_cast<short>(HIWORD(m.wParam))));
   } else {
     std::snprintf(text, sizeof text, "%s at %d,%d", name ? name : "?", static_cast<int>(static_cast<short>(LOWORD(m.lParam))),

@@ -13,8 +13,11 @@
 //      beside Stop with nothing held, and whether the hook saw each release.
 //   7. the longest pass while the unit looks for its chosen controller once a second
 //      (on a fallback), each enumeration taking 80 ms, beside the same with none.
+//   8. The main stick as the cursor, set in the plug-in's own dialogs, pushed for 2 s at
+//      polling times 10, 16 and 100 ms: the pixels moved against speed x curve x time,
+//      and the gaps between the cursor's moves.
 //
-//   zorvelix_measure.exe [--quick] [--loaded] [stop] [period] [latency] [cpu] [replug] [hook] [search]
+//   zorvelix_measure.exe [--quick] [--loaded] [stop] [period] [latency] [cpu] [replug] [hook] [search] [stick]
 //   (needs zvjoy.dll beside it; with no names, every figure)
 #include <windows.h>
 #include <mmsystem.h>
@@ -33,6 +36,8 @@
 #include "hosts/common/VirtualPad.h"
 #include "hosts/measure/LatencyReport.h"
 #include "mapping/HCZorvelInfo.h"
+#include "res/ResourceIds.h"
+#include "support/DialogDriver.h"
 
 #ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
 #define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002
@@ -234,8 +239,12 @@ class Bench {
   void Replug(int rounds);
   void StopUnderHook(int rounds);
   void PassesWhileSearching(int seconds);
+  void StickCursor(int seconds);
 
  private:
+  // Through the menu: コンフィグ with the polling time `poll`, and in スティック設定 the
+  // main stick as the cursor at `speed`, quadratic, dead zone 15 %; OK in both.
+  bool SetStickCursor(int poll, int speed);
   bool WriteTable(int32_t pollInterval);
   // A unit started on the controller, notifying or refusing to.
   bool StartUnit(bool notify);
@@ -637,6 +646,95 @@ void Bench::PassesWhileSearching(int seconds) {
   pad.SetEnumDelay(0);
 }
 
+bool Bench::SetStickCursor(int poll, int speed) {
+  wchar_t pollText[16], speedText[16];
+  std::swprintf(pollText, 16, L"%d", poll);
+  std::swprintf(speedText, 16, L"%d", speed);
+  DialogDriver driver;
+  driver.Then([](HWND, const SeenDialog& seen) {
+    if (!seen.menu) return false;
+    SendKeys({VK_DOWN, -VK_DOWN, VK_RETURN, -VK_RETURN});
+    return true;
+  });
+  driver.Then([&](HWND d, const SeenDialog& seen) {
+    if (seen.title != L"コンフィグ") return false;
+    SetDlgItemTextW(d, IDC_POLL_TIME, pollText);
+    return Press(d, IDC_STICKS);
+  });
+  driver.Then([&](HWND d, const SeenDialog& seen) {
+    if (seen.title != L"スティック設定") return false;
+    SendDlgItemMessageW(d, IDC_STICK_MODE, CB_SETCURSEL, 1, 0);
+    SendDlgItemMessageW(d, IDC_STICK_CURVE, CB_SETCURSEL, 1, 0);
+    SetDlgItemTextW(d, IDC_STICK_DEADZONE, L"15");
+    SetDlgItemTextW(d, IDC_STICK_CURSOR, speedText);
+    return Press(d, IDOK);
+  });
+  driver.Then([](HWND d, const SeenDialog& seen) { return seen.title == L"コンフィグ" && Press(d, IDOK); });
+  HWND owner = window.Handle();
+  unit->Call(SLOT_SHOW_MENU, 0, Arg(&owner));
+  return driver.Done() && driver.Unexpected() == 0;
+}
+
+// Speeds that keep each pass's step within 6 pixels, which the platform's pointer
+// acceleration leaves alone, and the travel within a small screen.
+void Bench::StickCursor(int seconds) {
+  struct Tilt {
+    const char* name;
+    int32_t x;  // the main stick's X; Y stays centred
+    int speed;
+  };
+  const Tilt tilts[] = {{"full tilt", 65535, 200}, {"quarter tilt", 32767 + 8192, 5000}};
+  const int polls[] = {10, 16, 100};
+  WriteTable(16);
+  std::printf("Main stick as the cursor, %d s per push, curve 1, dead zone 15 %% (target within 2 %%; passes at most 8 ms apart)\n",
+              seconds);
+  for (int poll : polls) {
+    for (const Tilt& t : tilts) {
+      Create();
+      window.KeepForeground();
+      if (!unit->Start(window.Handle()) || !SetStickCursor(poll, t.speed)) {
+        std::printf("  the unit could not be started or set\n");
+        continue;
+      }
+      window.KeepForeground();
+      SetCursorPos(40, 200);
+      window.PumpFor(50);
+      // The cursor asked for without a pause: each change is a move the platform made.
+      // (Under Wine a low-level mouse hook on this thread stops the moves moving it.)
+      POINT from, to, last;
+      GetCursorPos(&from);
+      last = from;
+      std::vector<double> moves;
+      double t0 = CounterMs(), end = t0 + seconds * 1000.0;
+      pad.SetAxes(device, t.x, 32767);
+      for (double now = t0; now < end; now = CounterMs()) {
+        window.Pump();
+        POINT at;
+        GetCursorPos(&at);
+        if (at.x == last.x && at.y == last.y) continue;
+        moves.push_back(now);
+        last = at;
+      }
+      pad.SetAxes(device, 32767, 32767);
+      double pushed = CounterMs() - t0;
+      window.PumpFor(100);
+      GetCursorPos(&to);
+      Release();
+      // The figure from the settings, computed here from the axis values.
+      double r = std::hypot((t.x - 32767.5) / 32767.5, (32767 - 32767.5) / 32767.5);
+      double m = std::min(1.0, (r - 0.15) / 0.85);
+      double expected = t.speed * m * m * pushed / 1000;
+      std::vector<double> gaps;
+      for (size_t i = 1; i < moves.size(); ++i) gaps.push_back(moves[i] - moves[i - 1]);
+      Stats g = Summarise(gaps);
+      long moved = to.x - from.x;
+      std::printf("  poll %3d ms, %-12s %5ld px of %7.1f (%+6.2f %%), %4zu moves, gap p50 %5.1f p99 %5.1f max %5.1f ms\n",
+                  poll, t.name, moved, expected, expected > 0 ? 100 * (moved - expected) / expected : 0.0, moves.size(),
+                  g.p50, g.p99, g.max);
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -667,6 +765,7 @@ int main(int argc, char** argv) {
   if (wanted("replug")) bench.Replug(quick ? 3 : 10);
   if (wanted("hook")) bench.StopUnderHook(quick ? 5 : 20);
   if (wanted("search")) bench.PassesWhileSearching(quick ? 3 : 10);
+  if (wanted("stick")) bench.StickCursor(2);
   bench.Close();
   return 0;
 }

@@ -13,6 +13,7 @@
 
 #include "hosts/common/HostWindow.h"
 #include "hosts/common/TarnHost.h"
+#include "hosts/common/VirtualPad.h"
 #include "mapping/HCZorvelInfo.h"
 #include "res/ResourceIds.h"
 #include "support/DialogDriver.h"
@@ -129,6 +130,18 @@ int wmain(int argc, wchar_t** argv) {
   std::wstring cfg = dll.substr(0, dll.find_last_of(L'.')) + L".cfg";
   if (!settings.SaveFile(cfg.c_str())) return 3;
 
+  // A pad with both sticks, the main one pushed up and to the right, for the stick
+  // dialog's live view; where the virtual controller is absent the view stays empty.
+  VirtualPad pad;
+  if (pad.Load(ProgramFolder())) {
+    pad.Reset();
+    int device = pad.AddDevice();
+    pad.SetShape(device, (1u << VJ_AXIS_COUNT) - 1, 1, 32767);
+    pad.SetAxes(device, 50000, 12000);
+    pad.SetAxis(device, VJ_AXIS_RX, 36000);
+    pad.SetAxis(device, VJ_AXIS_RY, 39000);
+  }
+
   TarnLibrary library;
   if (!library.Load(dll) || !library.IsDllLoad(1, L"1.0.0")) return 4;
   void* created = library.CreateTarnDll(0);
@@ -138,7 +151,7 @@ int wmain(int argc, wchar_t** argv) {
   host.Create(L"ホスト");
   unit.Start(host.Handle());  // no controller needed: the table is loaded first
 
-  bool menu = false, config = false, editor = false, extended = false;
+  bool menu = false, config = false, editor = false, extended = false, sticks = false;
   {
     DialogDriver driver;
     driver.Then(Picture(folder + L"menu.bmp", &menu));
@@ -158,6 +171,26 @@ int wmain(int argc, wchar_t** argv) {
     driver.Then([](HWND dialog, const SeenDialog&) { return Press(dialog, IDC_EXTENDED); });
     driver.Then(Picture(folder + L"extended.bmp", &extended));
     driver.ThenOnSame([](HWND dialog, const SeenDialog&) { return Press(dialog, IDCANCEL); });
+    driver.Then([](HWND dialog, const SeenDialog&) { return Press(dialog, IDC_STICKS); });
+    driver.Then([](HWND dialog, const SeenDialog&) {
+      // Every pair at the settings' defaults; the main stick as the cursor, Rx/Ry as the
+      // wheel, chosen as a user does.
+      for (int p = 0; p < 3; ++p) {
+        SetDlgItemTextW(dialog, IDC_STICK_DEADZONE + p, L"15");
+        SetDlgItemTextW(dialog, IDC_STICK_CURSOR + p, L"800");
+        SetDlgItemTextW(dialog, IDC_STICK_WHEEL + p, L"10");
+        SendDlgItemMessageW(dialog, IDC_STICK_CURVE + p, CB_SETCURSEL, 1, 0);
+      }
+      const int modes[][2] = {{IDC_STICK_MODE, 1}, {IDC_STICK_MODE + 2, 2}};
+      for (const auto& m : modes) {
+        HWND list = GetDlgItem(dialog, m[0]);
+        SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(m[1]), 0);
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(m[0], CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+      }
+      return true;
+    });
+    driver.ThenOnSame(Picture(folder + L"sticks.bmp", &sticks));
+    driver.ThenOnSame([](HWND dialog, const SeenDialog&) { return Press(dialog, IDCANCEL); });
     driver.Then([](HWND dialog, const SeenDialog&) { return Press(dialog, IDCANCEL); });
     RECT r;
     GetWindowRect(host.Handle(), &r);
@@ -169,8 +202,9 @@ int wmain(int argc, wchar_t** argv) {
   library.ReleaseTarnDll(created);
   bool tray = TrayMenus(dll, folder);
   DeleteFileW(cfg.c_str());
-  fwprintf(stderr, L"menu %d, config %d, editor %d, extended %d, tray %d\n", menu, config, editor, extended, tray);
-  return menu && config && editor && extended && tray ? 0 : 1;
+  fwprintf(stderr, L"menu %d, config %d, editor %d, extended %d, sticks %d, tray %d\n", menu, config, editor, extended,
+           sticks, tray);
+  return menu && config && editor && extended && sticks && tray ? 0 : 1;
 }
 
 namespace {

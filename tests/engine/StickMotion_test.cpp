@@ -19,6 +19,7 @@ TEST(StickMotion, AxisDeflectionIsTheValueLessItsCentreOverHalfTheRange) {
       {0, 0, 65535, -1.0},       {65535, 0, 65535, 1.0},   {49151, 0, 65535, 0.49999237},
       {500, -1000, 1000, 0.5},   {-1000, -1000, 1000, -1},  {0, -1000, 1000, 0},
       {5000, -1000, 1000, 1},    {-7000, -1000, 1000, -1},  // a value past the range is full tilt, no more
+      {1500, -1000, 1000, 1},    {-1500, -1000, 1000, -1},  {1, -1, 1, 1},  // the smallest range there is
       {7, 7, 7, 0},              {3, 9, 1, 0},              // an empty or reversed range deflects nothing
   };
   for (const Case& c : cases)
@@ -141,6 +142,27 @@ TEST(StickMotion, OutsideTheDeadZoneIsTheLengthForTheCursorAndEitherAxisForTheWh
   EXPECT_FALSE(WheelOutsideDeadZone({0.12, 0.12}, s));
   EXPECT_TRUE(WheelOutsideDeadZone({0, -0.2}, s));
   EXPECT_TRUE(WheelOutsideDeadZone({0.2, 0}, s));
+}
+
+}  // namespace
+
+namespace {
+
+// Tenths of a pixel add up to a whole one on the tenth pass, though the sum falls a
+// rounding error short of 1; and a part push on the wheel turns it the way it leans.
+TEST(StickMotion, PartStepsAddUpAcrossARoundingErrorAndAPartPushKeepsItsSide) {
+  MotionCarry carry = {0, 0};
+  int moved = 0, passes = 0;
+  while (moved == 0 && passes < 20) {
+    moved = CursorMotion({1, 0}, Cursor(0, 0, 100), 1, &carry).x;  // 0.1 px a pass
+    ++passes;
+  }
+  EXPECT_EQ(passes, 10);
+  EXPECT_EQ(moved, 1);
+  MotionCarry wheel = {0, 0};
+  MotionStep step = WheelMotion({0.8, -0.6}, Wheel(0, 0, 10), 1000, &wheel);
+  EXPECT_EQ(step.x, 8) << "right, most of the way";
+  EXPECT_EQ(step.y, 6) << "up, a little over half";
 }
 
 }  // namespace

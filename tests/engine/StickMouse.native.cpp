@@ -110,6 +110,86 @@ TEST_F(StickMouse, WheelNotchesFromEitherStick) {
       << "down and right: both wheels in one call";
 }
 
+// What the stick dialog shows: each pair's deflection on the last good reading, read
+// under the lock from another thread; nothing before a reading, after a failed one, for
+// a pair the pad lacks, or once the controller is opened again.
+TEST_F(StickMouse, TheLatestDeflectionOfEachPairIsWhatThePassRead) {
+  StickDeflection d;
+  EXPECT_EQ(joystick.LatestDeflection(0, &d), 0) << "no reading yet";
+  WholePad();  // reopened, and read once
+  joystick.SetDispatchConfiguring(nullptr);  // as while the dialog is open
+  At({kFull, 0, kC, kFull, 16384, kC}, 16);
+  struct Case {
+    int pair, present;
+    double x, y;
+  };
+  const Case cases[] = {{0, 1, 1, -1}, {1, 1, 0, 0}, {2, 1, 1, -0.5}, {-1, 0, 0, 0}, {3, 0, 0, 0}};
+  for (const Case& c : cases) {
+    d = {7, 7};
+    EXPECT_EQ(joystick.LatestDeflection(c.pair, &d), c.present) << c.pair;
+    EXPECT_NEAR(d.x, c.x, 1e-3) << c.pair;
+    EXPECT_NEAR(d.y, c.y, 1e-3) << c.pair;
+  }
+  VjSetResult(pad, VJ_GET_STATE, kInputLost);
+  At({kFull, 0, kC, kFull, 16384, kC}, 16);
+  EXPECT_EQ(joystick.LatestDeflection(0, &d), 0) << "a failed read";
+  VjSetResult(pad, VJ_GET_STATE, 0);
+  At({kFull, 0, kC, kFull, 16384, kC}, 16);
+  EXPECT_EQ(joystick.LatestDeflection(0, &d), 1);
+  ASSERT_EQ(joystick.OpenController(GetModuleHandleW(nullptr), nullptr), 1);
+  EXPECT_EQ(joystick.LatestDeflection(0, &d), 0) << "opened again: the old reading is not of it";
+  joystick.SetDispatchNormal();
+}
+
+// Switched straight from the cursor to the wheel, a pair starts afresh: no time from
+// before and no part pixel turned into notches.
+TEST_F(StickMouse, AChangeBetweenCursorAndWheelStartsThePairAfresh) {
+  table.sticks[0].mode = STICK_CURSOR;
+  table.sticks[0].wheelSpeed = 60;
+  At({kEnd, 0}, 16);
+  ASSERT_EQ(At({kEnd, 0}, 16), Move(12, 0));  // 0.8 carried
+  table.sticks[0].mode = STICK_WHEEL;
+  EXPECT_EQ(At({kEnd, 0}, 16), Calls{}) << "the wheel's push has just begun";
+  EXPECT_EQ(At({kEnd, 0}, 17), One(MouseRecord(MOUSEEVENTF_HWHEEL, 0, 0, WHEEL_DELTA))) << "1.02 notches";
+  table.sticks[0].mode = STICK_CURSOR;
+  EXPECT_EQ(At({kEnd, 0}, 16), Calls{}) << "and back: the cursor's push has just begun";
+  EXPECT_EQ(At({kEnd, 0}, 16), Move(12, 0));
+}
+
+// The counter as the pass reads it: one that went back counts no time, a fraction of a
+// millisecond counts.
+TEST_F(StickMouse, TimeCountsByTheCounterEvenBelowAMillisecondAndNeverBackwards) {
+  table.sticks[0].mode = STICK_CURSOR;
+  At({kEnd, 0}, 16);
+  ASSERT_EQ(At({kEnd, 0}, 16), Move(12, 0));  // 0.8 carried
+  EXPECT_EQ(At({kEnd, 0}, -5), Calls{}) << "back 5 ms: nothing, the carry kept";
+  EXPECT_EQ(At({kEnd, 0}, 0), Calls{});
+  standin::AdvancePerformanceCounter(kMs / 2);  // 0.4 px
+  joystick.Sample(&table, &state);
+  EXPECT_EQ(Sent(), Move(1, 0)) << "0.8 + 0.4";
+}
+
+// Z without Rz, or Rz without Z: the pair needs both of its axes.
+TEST_F(StickMouse, APairNeedsBothOfItsAxes) {
+  for (int missing : {VJ_AXIS_Z, VJ_AXIS_RZ}) {
+    SCOPED_TRACE(missing);
+    VjShape shape;
+    VjDefaultShape(&shape);
+    shape.axes = (1u << VJ_AXIS_COUNT) - 1 - (1u << missing);
+    for (int32_t& rest : shape.rest) rest = kC;
+    VjSetShape(pad, &shape);
+    ASSERT_EQ(joystick.OpenController(GetModuleHandleW(nullptr), nullptr), 1);
+    table.sticks[1].mode = STICK_CURSOR;
+    At({kC, kC, kC, kC, kC, kC}, 16);
+    for (int pass = 0; pass < 3; ++pass) EXPECT_EQ(At({kC, kC, kFull, kC, kC, kFull}, 16), Calls{}) << pass;
+    StickDeflection d = {7, 7};
+    EXPECT_EQ(joystick.LatestDeflection(1, &d), 0);
+    EXPECT_EQ(d.x, 0);
+    EXPECT_EQ(d.y, 0);
+    EXPECT_EQ(joystick.LatestDeflection(2, &d), 1) << "Rx and Ry are there";
+  }
+}
+
 TEST_F(StickMouse, APairWhoseAxesThePadLacksDoesNothing) {
   table.sticks[1].mode = STICK_CURSOR;  // Z/Rz: the default pad has X and Y alone
   table.sticks[2].mode = STICK_WHEEL;

@@ -94,6 +94,22 @@ TEST_F(PollTimerWake, TimedPassesKeepTheirGrid) {
   EXPECT_LT(timed - woken, period * 3 / 4.0) << "the grid held";
 }
 
+// A shorter period asked after a woken pass (a stick begins to move the cursor at a
+// long polling time) counts from that pass, not from the grid's next deadline.
+TEST_F(PollTimerWake, AShorterPeriodAfterAWokenPassCountsFromIt) {
+  const DWORD period = 400, shorter = 8;
+  HCPollTimer timer;
+  timer.Open();
+  timer.WakeOn(change);
+  Sleep(50);
+  SetEvent(change);
+  EXPECT_EQ(timer.WaitNext(stop, period), 1);  // woken, about 50 ms in
+  double woken = CounterMs();
+  EXPECT_EQ(timer.WaitNext(stop, shorter), 1);
+  double next = CounterMs();
+  EXPECT_LT(next - woken, period / 4.0) << "not at the grid's deadline, 350 ms on";
+}
+
 // A change signalled without pause wakes at most one pass a millisecond.
 TEST_F(PollTimerWake, WokenPassesAreAtMostOneAMillisecond) {
   HCPollTimer timer;

@@ -338,6 +338,7 @@ TEST_F(PluginResources, ConfigurationDialogTemplate300) {
   want.push_back({IDOK, L"Button", L"OK", 69, 339, 50, 18, kPush});
   want.push_back({IDCANCEL, L"Button", L"キャンセル", 127, 339, 50, 18, kPush});
   want.push_back({1104, L"Button", L"拡張入力(&E)...", 176, 23, 60, 14, kPush});
+  want.push_back({1105, L"Button", L"スティック(&S)...", 183, 339, 58, 18, kPush});
   ExpectItems(t, want);
 }
 
@@ -369,6 +370,42 @@ TEST_F(PluginResources, ExtendedInputsDialogTemplate302) {
   want.push_back({-1, L"Button", L"軸", 2, 270, 241, 126, kGroup});
   want.push_back({IDOK, L"Button", L"OK", 69, 401, 50, 18, kPush});
   want.push_back({IDCANCEL, L"Button", L"キャンセル", 127, 401, 50, 18, kPush});
+  ExpectItems(t, want);
+}
+
+// Per pair of axes, a group of the same controls, 80 units below the one before.
+TEST_F(PluginResources, StickDialogTemplate303) {
+  Template t;
+  ASSERT_TRUE(ReadTemplate(Resource(MAKEINTRESOURCEW(303), RT_DIALOG), &t));
+  ExpectFrame(t, L"スティック設定", 246, 266);
+  const wchar_t* const groups[3] = {L"スティック (X/Y)", L"Z軸 / Z回転", L"X回転 / Y回転"};
+  const DWORD kCheck = BS_AUTOCHECKBOX | WS_TABSTOP | kChild;
+  std::vector<Item> want;
+  for (int p = 0; p < 3; ++p) {
+    int y = 2 + 80 * p;
+    const std::vector<Item> pair = {
+        {-1, L"Button", groups[p], 2, y, 241, 76, kGroup},
+        {-1, L"Static", L"動作", 8, y + 12, 40, 8, kLabel},
+        {1700 + p, L"ComboBox", L"", 8, y + 22, 76, 60, kList | WS_TABSTOP},
+        {-1, L"Static", L"デッドゾーン", 90, y + 12, 36, 8, kLabel},
+        {1710 + p, L"Edit", L"", 90, y + 22, 18, 13, kNumber},
+        {-1, L"Static", L"%", 111, y + 24, 10, 8, kLabel},
+        {-1, L"Static", L"カーブ", 128, y + 12, 40, 8, kLabel},
+        {1740 + p, L"ComboBox", L"", 128, y + 22, 50, 60, kList | WS_TABSTOP},
+        {-1, L"Static", L"カーソル速度", 8, y + 40, 50, 8, kLabel},
+        {1720 + p, L"Edit", L"", 8, y + 50, 30, 13, kNumber},
+        {-1, L"Static", L"ドット/秒", 41, y + 52, 40, 8, kLabel},
+        {-1, L"Static", L"ホイール速度", 90, y + 40, 50, 8, kLabel},
+        {1730 + p, L"Edit", L"", 90, y + 50, 18, 13, kNumber},
+        {-1, L"Static", L"段/秒", 111, y + 52, 18, 8, kLabel},
+        {1750 + p, L"Button", L"上下を逆にする", 131, y + 50, 56, 12, kCheck},
+        {1760 + p, L"Static", L"", 8, y + 65, 176, 8, kLabel},
+        {1770 + p, L"Static", L"", 188, y + 12, 50, 58, SS_OWNERDRAW | kChild},
+    };
+    want.insert(want.end(), pair.begin(), pair.end());
+  }
+  want.push_back({IDOK, L"Button", L"OK", 69, 245, 50, 18, kPush});
+  want.push_back({IDCANCEL, L"Button", L"キャンセル", 127, 245, 50, 18, kPush});
   ExpectItems(t, want);
 }
 
