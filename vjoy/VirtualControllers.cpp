@@ -59,13 +59,20 @@ void WithDevice(int device, Change change) {
 }
 
 // Sets the notification event of every acquired object of the device, as a change of
-// its state or the loss of acquisition does.
-void Signal(Model& m, int device) {
+// its state or the loss of acquisition does; into `later`, when given, a copy of each
+// event to set once the model's lock is let go.
+void Signal(Model& m, int device, std::vector<HANDLE>* later = nullptr) {
   Device* d = Find(m, device);
   if (!d || d->silent) return;
   for (const auto& entry : m.objects) {
     if (entry.second.device != device || !entry.second.acquired || !entry.second.event) continue;
-    SetEvent(entry.second.event);
+    HANDLE copy = nullptr;
+    if (!later) {
+      SetEvent(entry.second.event);
+    } else if (DuplicateHandle(GetCurrentProcess(), entry.second.event, GetCurrentProcess(), &copy, 0, FALSE,
+                               DUPLICATE_SAME_ACCESS)) {
+      later->push_back(copy);
+    }
     ++d->info.signals;
   }
 }
@@ -80,14 +87,20 @@ void LoseInput(Model& m, int device) {
   }
 }
 
-// Sets the scripted state, signalling when it changed.
+// Sets the scripted state, signalling when it changed. The events are set outside the
+// model's lock, as a driver's own thread would: a reader woken at once finds it free.
 template <class Edit>
 void ChangeState(int device, Edit edit) {
+  std::vector<HANDLE> events;
   WithDevice(device, [&](Model& m, Device& d) {
     VjState before = d.state;
     edit(d.state);
-    if (std::memcmp(&before, &d.state, sizeof before) != 0) Signal(m, device);
+    if (std::memcmp(&before, &d.state, sizeof before) != 0) Signal(m, device, &events);
   });
+  for (HANDLE event : events) {
+    SetEvent(event);
+    CloseHandle(event);
+  }
 }
 
 // The state's axes at the shape's rest, its points of view centred.
