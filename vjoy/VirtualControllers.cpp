@@ -34,6 +34,9 @@ struct Object {
 };
 
 struct Model {
+  // Taken before `lock` by whatever sets, changes or forgets an object's event, so that
+  // the events of a change are set with `lock` free for the readers they wake.
+  std::mutex signalling;
   std::mutex lock;
   std::vector<Device> devices;
   std::map<int, Object> objects;
@@ -65,13 +68,17 @@ void WithDevice(int device, Change change) {
 }
 
 // Sets the notification event of every acquired object of the device, as a change of
-// its state or the loss of acquisition does.
-void Signal(Model& m, int device) {
+// its state or the loss of acquisition does; into `later`, when given, each event to
+// set once the model's lock is let go (under the signalling lock).
+void Signal(Model& m, int device, std::vector<HANDLE>* later = nullptr) {
   Device* d = Find(m, device);
   if (!d || d->silent) return;
   for (const auto& entry : m.objects) {
     if (entry.second.device != device || !entry.second.acquired || !entry.second.event) continue;
-    SetEvent(entry.second.event);
+    if (later)
+      later->push_back(entry.second.event);
+    else
+      SetEvent(entry.second.event);
     ++d->info.signals;
   }
 }
@@ -86,14 +93,19 @@ void LoseInput(Model& m, int device) {
   }
 }
 
-// Sets the scripted state, signalling when it changed.
+// Sets the scripted state, signalling when it changed. The events are set outside the
+// model's lock, as a driver's own thread would: a reader woken at once finds it free.
 template <class Edit>
 void ChangeState(int device, Edit edit) {
+  // An event is not taken away or closed while it is being set.
+  std::lock_guard<std::mutex> hold(model().signalling);
+  std::vector<HANDLE> events;
   WithDevice(device, [&](Model& m, Device& d) {
     VjState before = d.state;
     edit(d.state);
-    if (std::memcmp(&before, &d.state, sizeof before) != 0) Signal(m, device);
+    if (std::memcmp(&before, &d.state, sizeof before) != 0) Signal(m, device, &events);
   });
+  for (HANDLE event : events) SetEvent(event);
 }
 
 // The state's axes at the shape's rest, its points of view centred.
@@ -354,12 +366,15 @@ VJ_API int VjObjectOpen(int device) {
 
 VJ_API void VjObjectClose(int object) {
   Model& m = model();
+  std::lock_guard<std::mutex> s(m.signalling);
   std::lock_guard<std::mutex> g(m.lock);
   m.objects.erase(object);
 }
 
 VJ_API int32_t VjObjectCall(int object, int op, void* event, VjState* out) {
   Model& m = model();
+  std::unique_lock<std::mutex> s(m.signalling, std::defer_lock);
+  if (op == VJ_NOTIFY) s.lock();
   std::lock_guard<std::mutex> g(m.lock);
   auto it = m.objects.find(object);
   if (it == m.objects.end()) return E_FAIL;

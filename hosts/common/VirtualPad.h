@@ -19,6 +19,7 @@ class VirtualPad {
   // zvjoy.dll from the given folder (with its trailing backslash).
   bool Load(const std::wstring& folder);
   bool Present() const { return module != nullptr; }
+  HMODULE Module() const { return module; }
 
   void Reset() { reset(); }
   int AddDevice() { return addDevice(); }

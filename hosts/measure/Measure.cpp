@@ -16,9 +16,11 @@
 //   8. The main stick as the cursor, set in the plug-in's own dialogs, pushed for 2 s at
 //      polling times 10, 16 and 100 ms: the pixels moved against speed x curve x time,
 //      and the gaps between the cursor's moves.
+//   9. (trace, only when named) where the time of a press goes, step by step, beside
+//      the bare thread's, idle and with --loaded under load.
 //
-//   zorvelix_measure.exe [--quick] [--loaded] [stop] [period] [latency] [cpu] [replug] [hook] [search] [stick]
-//   (needs zvjoy.dll beside it; with no names, every figure)
+//   zorvelix_measure.exe [--quick] [--loaded] [stop] [period] [latency] [cpu] [replug] [hook] [search] [stick] [trace]
+//   (needs zvjoy.dll beside it; with no names, every figure but the trace)
 #include <windows.h>
 #include <mmsystem.h>
 #include <tlhelp32.h>
@@ -28,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +38,7 @@
 #include "hosts/common/TarnHost.h"
 #include "hosts/common/VirtualPad.h"
 #include "hosts/measure/LatencyReport.h"
+#include "hosts/measure/PassTrace.h"
 #include "mapping/HCZorvelInfo.h"
 #include "res/ResourceIds.h"
 #include "support/DialogDriver.h"
@@ -163,7 +167,9 @@ class BareSender {
   }
   void Loop() {
     for (;;) {
+      int64_t waited = PassTrace::Counter();
       WaitForSingleObject(wake, INFINITE);
+      PassTrace::Record(TRACE_FLOOR_WAKE, waited);
       LONG what = InterlockedExchange(&order, kNothing);
       if (what == kQuit) return;
       if (what == kNothing) continue;
@@ -172,7 +178,9 @@ class BareSender {
       in.type = INPUT_KEYBOARD;
       in.ki.wVk = VK_RETURN;
       in.ki.dwFlags = what == kUp ? KEYEVENTF_KEYUP : 0;
+      int64_t sent = PassTrace::Counter();
       SendInput(1, &in, sizeof(INPUT));
+      PassTrace::Record(TRACE_FLOOR_SEND, sent);
     }
   }
   HANDLE wake = nullptr;
@@ -240,6 +248,7 @@ class Bench {
   void StopUnderHook(int rounds);
   void PassesWhileSearching(int seconds);
   void StickCursor(int seconds);
+  void Trace(int rounds, bool loaded);
 
  private:
   // Through the menu: コンフィグ with the polling time `poll`, and in スティック設定 the
@@ -257,6 +266,9 @@ class Bench {
   std::vector<double> PressLatencies(int rounds, double* first);
   // The controller's samples and the floor's, one for one.
   bool Compare(int rounds, std::vector<double>* controller, std::vector<double>* floor);
+  // A press's traced steps, from `press` (which starts the change) to WM_KEYDOWN.
+  std::vector<TraceRecord> TracedPress(const std::function<void()>& press, int64_t* t0, int64_t* key);
+  void TraceRun(int rounds, const char* load);
   bool Create();
   void Release();
   HANDLE PollingThread(const std::vector<DWORD>& before);
@@ -735,6 +747,162 @@ void Bench::StickCursor(int seconds) {
   }
 }
 
+// The steps of one press, in milliseconds: each from the end of the one before.
+struct PressSplit {
+  enum { TO_EVENT, TO_WAKE, TO_STATE, TO_SEND, TO_WINDOW, TOTAL, STEP_COUNT };
+  double step[STEP_COUNT];
+  int wakes;        // waits of the sending thread that returned between the change and the send
+  double engineWait;  // the sending thread's time waiting for the plug-in's locks
+  double fakeWait;    // and for the fake's lock
+  double sendCall;  // SendInput's own time
+};
+
+const char* const kSplitNames[PressSplit::STEP_COUNT] = {
+    "change -> SetEvent called (the fake, host thread)",
+    "SetEvent called -> the waiting thread's wait returns",
+    "wait returned -> state read (GetDeviceState done)",
+    "state read -> SendInput called",
+    "SendInput called -> WM_KEYDOWN",
+    "total",
+};
+
+const TraceRecord* FirstOf(const std::vector<TraceRecord>& r, int point, DWORD thread, int64_t from) {
+  for (const TraceRecord& x : r)
+    if (x.point == point && (!thread || x.thread == thread) && x.from >= from) return &x;
+  return nullptr;
+}
+
+// The last record of `point` on `thread` that ended by `until`.
+const TraceRecord* LastOf(const std::vector<TraceRecord>& r, int point, DWORD thread, int64_t until) {
+  const TraceRecord* last = nullptr;
+  for (const TraceRecord& x : r)
+    if (x.point == point && x.thread == thread && x.until <= until && (!last || x.until > last->until)) last = &x;
+  return last;
+}
+
+// The controller's way: the fake's SetEvent, the sending thread's last wait before the
+// send, its first state read after it. The floor's: its wake and its send.
+bool SplitPress(const std::vector<TraceRecord>& r, int64_t t0, int64_t key, bool floor, PressSplit* out) {
+  double perMs = PassTrace::TicksPerMs();
+  const TraceRecord* send = nullptr;
+  for (const TraceRecord& x : r)
+    if (x.point == (floor ? TRACE_FLOOR_SEND : TRACE_SEND) && x.from >= t0 && x.from <= key) send = &x;
+  if (!send) return false;
+  int waitPoint = floor ? TRACE_FLOOR_WAKE : TRACE_WAIT;
+  const TraceRecord* wake = LastOf(r, waitPoint, send->thread, send->from);
+  if (!wake) return false;
+  const TraceRecord* event = floor ? nullptr : FirstOf(r, TRACE_FAKE_SET_EVENT, 0, t0);
+  const TraceRecord* state = floor ? nullptr : FirstOf(r, TRACE_STATE, send->thread, wake->until);
+  if (!floor && (!event || !state)) return false;
+  int64_t eventAt = floor ? t0 : event->from;
+  int64_t stateAt = floor ? wake->until : state->until;
+  int64_t marks[] = {t0, eventAt, wake->until, stateAt, send->from, key};
+  for (int s = 0; s < PressSplit::TOTAL; ++s) out->step[s] = (marks[s + 1] - marks[s]) / perMs;
+  out->step[PressSplit::TOTAL] = (key - t0) / perMs;
+  out->wakes = 0;
+  out->engineWait = out->fakeWait = 0;
+  for (const TraceRecord& x : r) {
+    if (x.thread != send->thread || x.until > send->from) continue;
+    if (x.point == waitPoint && x.until >= t0) ++out->wakes;
+    if (x.from < wake->until) continue;
+    if (x.point == TRACE_LOCK_WAIT) out->engineWait += (x.until - x.from) / perMs;
+    if (x.point == TRACE_FAKE_WAIT) out->fakeWait += (x.until - x.from) / perMs;
+  }
+  out->sendCall = (send->until - send->from) / perMs;
+  return true;
+}
+
+void PrintSplits(const char* load, const std::vector<PressSplit>& controller, const std::vector<PressSplit>& floor) {
+  std::printf("  %s: %zu controller presses, %zu floor presses traced (ms: p50 / p99)\n", load, controller.size(),
+              floor.size());
+  auto column = [](const std::vector<PressSplit>& v, double (*pick)(const PressSplit&, int), int s) {
+    std::vector<double> x;
+    for (const PressSplit& p : v) x.push_back(pick(p, s));
+    return Summarise(x);
+  };
+  auto step = [](const PressSplit& p, int s) { return p.step[s]; };
+  for (int s = 0; s < PressSplit::STEP_COUNT; ++s) {
+    Stats c = column(controller, step, s), f = column(floor, step, s);
+    std::printf("    %-52s controller %7.3f / %7.3f   floor %7.3f / %7.3f\n", kSplitNames[s], c.p50, c.p99, f.p50,
+                f.p99);
+  }
+  Stats call = column(controller, [](const PressSplit& p, int) { return p.sendCall; }, 0);
+  Stats fcall = column(floor, [](const PressSplit& p, int) { return p.sendCall; }, 0);
+  std::printf("    %-52s controller %7.3f / %7.3f   floor %7.3f / %7.3f\n", "(SendInput's own time)", call.p50, call.p99,
+              fcall.p50, fcall.p99);
+  int extraWakes = 0, engine = 0, fake = 0;
+  double engineMax = 0, fakeMax = 0;
+  for (const PressSplit& p : controller) {
+    extraWakes += p.wakes > 1;
+    engine += p.engineWait > 0;
+    fake += p.fakeWait > 0;
+    engineMax = std::max(engineMax, p.engineWait);
+    fakeMax = std::max(fakeMax, p.fakeWait);
+  }
+  std::printf("    presses whose polling thread was woken twice: %d; waited for the plug-in's lock: %d (longest %.3f ms),\n"
+              "    for the fake's lock: %d (longest %.3f ms)\n",
+              extraWakes, engine, engineMax, fake, fakeMax);
+}
+
+std::vector<TraceRecord> Bench::TracedPress(const std::function<void()>& press, int64_t* t0, int64_t* key) {
+  window.Take();
+  PassTrace::Clear();
+  double start = window.Now();
+  *t0 = PassTrace::Counter();
+  press();
+  double took = KeyDownSince(start);
+  *key = took < 0 ? 0 : *t0 + static_cast<int64_t>(took * PassTrace::TicksPerMs());
+  return PassTrace::Since(*t0);
+}
+
+void Bench::TraceRun(int rounds, const char* load) {
+  BareSender bare;
+  if (!StartUnit(true) || !bare.Start()) return;
+  window.PumpFor(200);
+  ControllerPress(-1);
+  FloorPress(bare, -1);
+  std::vector<PressSplit> controller, floor;
+  for (int i = 0; i < rounds; ++i) {
+    int64_t t0, key;
+    PressSplit split;
+    window.PumpFor(5 + ((i + 1) * 7) % 23);
+    std::vector<TraceRecord> r = TracedPress([&] { pad.SetButton(device, 0, true); }, &t0, &key);
+    if (key && SplitPress(r, t0, key, false, &split)) controller.push_back(split);
+    pad.SetButton(device, 0, false);
+    window.WaitFor([&] { return window.Count(WM_KEYUP, VK_RETURN) > 0; }, 1000);
+    window.PumpFor(1 + ((i + 1) * 3) % 5);
+    r = TracedPress([&] { bare.Press(true); }, &t0, &key);
+    if (key && SplitPress(r, t0, key, true, &split)) floor.push_back(split);
+    bare.Press(false);
+    window.WaitFor([&] { return window.Count(WM_KEYUP, VK_RETURN) > 0; }, 1000);
+  }
+  bare.Stop();
+  unit->Stop();
+  window.PumpFor(50);
+  PrintSplits(load, controller, floor);
+}
+
+void Bench::Trace(int rounds, bool loaded) {
+  WriteTable(16);
+  Create();  // the fake's device exists once the unit is made
+  if (!PassTrace::Install(library.Module(), pad.Module())) {
+    std::printf("The press traced: the calls cannot be routed through the trace here\n");
+    PassTrace::Uninstall();
+    return;
+  }
+  std::printf("The press traced, step by step, beside the bare thread's (pollInterval 16, notified)\n");
+  TraceRun(rounds, "idle");
+  if (loaded) {
+    BusyCores busy;
+    if (busy.Start()) {
+      window.PumpFor(500);
+      TraceRun(rounds, "loaded");
+      busy.Stop();
+    }
+  }
+  PassTrace::Uninstall();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -766,6 +934,7 @@ int main(int argc, char** argv) {
   if (wanted("hook")) bench.StopUnderHook(quick ? 5 : 20);
   if (wanted("search")) bench.PassesWhileSearching(quick ? 3 : 10);
   if (wanted("stick")) bench.StickCursor(2);
+  if (std::find(only.begin(), only.end(), "trace") != only.end()) bench.Trace(quick ? 30 : 300, loaded);
   bench.Close();
   return 0;
 }
