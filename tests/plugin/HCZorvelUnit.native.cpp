@@ -1180,18 +1180,22 @@ TEST_F(UnitLifecycle, AnOrderWakesTheSearchThread) {
   HCZorvelUnit& u = Create();
   ASSERT_EQ(u.Start(nullptr, 0), 0);
   int device = AddPad();
-  standin::RecordWaits(true);
-  standin::AdvanceTime(kReconnectMs);
-  ASSERT_TRUE(WaitPasses(device, 2)) << "taken";
   DWORD polling = u.threadId;
-  auto wokenByTheOrder = [&] {
+  standin::RecordWaits(true);
+  auto searchWaitEnded = [&](DWORD result) {
     for (const standin::WaitRecord& w : standin::Waits())
       if (w.thread != polling && w.thread != GetCurrentThreadId() && w.handles.size() == 2 &&
-          w.milliseconds == kSearchWakeMs && w.ended && w.result == WAIT_OBJECT_0 + 1)
+          w.milliseconds == kSearchWakeMs && w.ended && w.result == result)
         return true;
     return false;
   };
-  EXPECT_TRUE(WaitUntil(wokenByTheOrder));
+  // Right after the search thread's second ran out, so that the next one is a second away
+  // and cannot take the pad before the order does, however loaded the machine is.
+  ASSERT_TRUE(WaitUntil([&] { return searchWaitEnded(WAIT_TIMEOUT); }));
+  standin::RecordWaits(true);
+  standin::AdvanceTime(kReconnectMs);
+  ASSERT_TRUE(WaitPasses(device, 2)) << "taken";
+  EXPECT_TRUE(WaitUntil([&] { return searchWaitEnded(WAIT_OBJECT_0 + 1); }));
   standin::RecordWaits(false);
   EXPECT_EQ(u.Stop(), 1);
 }
