@@ -45,6 +45,7 @@ struct Kernel {
   bool failCreateThread = false;
   bool failCreateEvent = false;
   int eventsBeforeFailure = 0;  // CreateEventW calls until the one that fails; 0 for none
+  int threadsBeforeFailure = 0;  // CreateThread calls until the one that fails; 0 for none
   bool refuseHighResolution = false;
   bool threadWaitsEndAtOnce = false;
   int liveThreads = 0;
@@ -220,7 +221,7 @@ HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE
                            DWORD flags, LPDWORD threadId) {
   Kernel& k = kernel();
   std::lock_guard<std::mutex> g(k.lock);
-  if (k.failCreateThread || !start) {
+  if (k.failCreateThread || !start || (k.threadsBeforeFailure > 0 && --k.threadsBeforeFailure == 0)) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
@@ -409,6 +410,7 @@ void standin_internal::ResetThreads() {
   k.failCreateThread = false;
   k.failCreateEvent = false;
   k.eventsBeforeFailure = 0;
+  k.threadsBeforeFailure = 0;
   k.refuseHighResolution = false;
   k.threadWaitsEndAtOnce = false;
   k.recording = false;
@@ -440,6 +442,9 @@ void FailCreateEvent(bool fail) {
 }
 void FailNthCreateEvent(int n) {
   Locked([&](Kernel& k) { k.eventsBeforeFailure = n; });
+}
+void FailNthCreateThread(int n) {
+  Locked([&](Kernel& k) { k.threadsBeforeFailure = n; });
 }
 void RefuseHighResolutionTimers(bool refuse) {
   Locked([&](Kernel& k) { k.refuseHighResolution = refuse; });

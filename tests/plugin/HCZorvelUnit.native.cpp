@@ -1200,6 +1200,20 @@ TEST_F(UnitLifecycle, AnOrderWakesTheSearchThread) {
   EXPECT_EQ(u.Stop(), 1);
 }
 
+// Where the search thread cannot be made, the polling thread looks itself, once the
+// reconnect is due, and takes a controller plugged in after the start.
+TEST_F(UnitLifecycle, WithoutASearchThreadThePollingThreadLooks) {
+  HCZorvelUnit& u = Create();
+  standin::FailNthCreateThread(2);  // the polling thread is made first, then the search's
+  ASSERT_EQ(u.Start(nullptr, 0), 0);
+  standin::FailNthCreateThread(0);
+  EXPECT_EQ(standin::LiveThreadCount(), threads + 1) << "the polling thread alone";
+  int device = AddPad();
+  standin::AdvanceTime(kReconnectMs);
+  EXPECT_TRUE(WaitPasses(device, 2)) << "taken by a look on the polling thread";
+  EXPECT_EQ(u.Stop(), 1);
+}
+
 // Where an event or the thread cannot be made there is no search (the polling thread
 // then looks itself), and nothing made on the way is left open; with them, one runs.
 TEST_F(UnitLifecycle, ASearchMissingAnEventOrItsThreadIsNone) {

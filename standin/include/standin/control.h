@@ -111,6 +111,8 @@ void AdvanceTime(DWORD milliseconds);
 // ---- Threads, events and timers: real threads, real time.
 // The nth CreateEventW from now (1: the next) gives null, the others an event; 0 lifts it.
 void FailNthCreateEvent(int n);
+// The same for CreateThread.
+void FailNthCreateThread(int n);
 // A wait with a timeout on threads alone ends at once if they have not ended, as if the
 // timeout had run out: a thread given up on without the time going by.
 void EndThreadWaitsAtOnce(bool atOnce);
