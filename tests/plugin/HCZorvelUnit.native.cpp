@@ -1182,20 +1182,33 @@ TEST_F(UnitLifecycle, AnOrderWakesTheSearchThread) {
   int device = AddPad();
   DWORD polling = u.threadId;
   standin::RecordWaits(true);
-  auto searchWaitEnded = [&](DWORD result) {
+  // The search thread's waits, oldest first.
+  auto searchWaits = [&] {
+    std::vector<standin::WaitRecord> waits;
     for (const standin::WaitRecord& w : standin::Waits())
       if (w.thread != polling && w.thread != GetCurrentThreadId() && w.handles.size() == 2 &&
-          w.milliseconds == kSearchWakeMs && w.ended && w.result == result)
-        return true;
-    return false;
+          w.milliseconds == kSearchWakeMs)
+        waits.push_back(w);
+    return waits;
   };
-  // Right after the search thread's second ran out, so that the next one is a second away
-  // and cannot take the pad before the order does, however loaded the machine is.
-  ASSERT_TRUE(WaitUntil([&] { return searchWaitEnded(WAIT_TIMEOUT); }));
-  standin::RecordWaits(true);
+  // Right after one of its seconds ran out, so that the next is a second away.
+  size_t ranOut = 0;
+  ASSERT_TRUE(WaitUntil([&] {
+    std::vector<standin::WaitRecord> waits = searchWaits();
+    for (size_t i = 0; i < waits.size(); ++i)
+      if (waits[i].ended && waits[i].result == WAIT_TIMEOUT) {
+        ranOut = i;
+        return true;
+      }
+    return false;
+  }));
   standin::AdvanceTime(kReconnectMs);
   ASSERT_TRUE(WaitPasses(device, 2)) << "taken";
-  EXPECT_TRUE(WaitUntil([&] { return searchWaitEnded(WAIT_OBJECT_0 + 1); }));
+  // Taken without waiting for a second to run out: the order woke the thread (or found it
+  // awake), whichever the load made it.
+  std::vector<standin::WaitRecord> waits = searchWaits();
+  for (size_t i = ranOut + 1; i < waits.size(); ++i)
+    EXPECT_FALSE(waits[i].ended && waits[i].result == WAIT_TIMEOUT) << "the look waited for the second " << i;
   standin::RecordWaits(false);
   EXPECT_EQ(u.Stop(), 1);
 }
