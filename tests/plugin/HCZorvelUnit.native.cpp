@@ -1171,6 +1171,13 @@ TEST_F(UnitLifecycle, ADeviceArrivalLooksAtOnce) {
   u.joystick.search->NoteArrival();
   ASSERT_TRUE(WaitPasses(device, 3));
   EXPECT_EQ(VjGlobalCalls(VJ_ENUM_DEVICES), looks + 1) << "on the chosen one: nothing to look for";
+  // The pad in use fails for less than it takes to count as lost (the clock stands still):
+  // an arrival then is likely its own return, and looks for nothing.
+  VjUnplug(device);
+  ASSERT_TRUE(WaitLostPasses(device, 2));
+  u.joystick.search->NoteArrival();
+  ASSERT_TRUE(WaitLostPasses(device, 3));
+  EXPECT_EQ(VjGlobalCalls(VJ_ENUM_DEVICES), looks + 1) << "a short failure: no look";
   EXPECT_EQ(u.Stop(), 1);
 }
 
