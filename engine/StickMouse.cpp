@@ -48,6 +48,11 @@ void HCJoystick::StopStickMotion() {
 }
 
 void HCJoystick::MoveByStick(const MappingTable& table, const DIJOYSTATE& state) {
+  // No pair is a cursor or a wheel: nothing to time, and what moved before starts afresh.
+  if (!motionPairs) {
+    if (lastPassCounter) StopStickMotion();
+    return;
+  }
   LARGE_INTEGER counter;
   QueryPerformanceCounter(&counter);
   double sinceLast = 0;

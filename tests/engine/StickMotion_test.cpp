@@ -13,6 +13,30 @@ MotionSettings Wheel(int32_t deadZone, int32_t curve, int32_t speed, int32_t inv
   return MakeMotionSettings(deadZone, curve, speed, kWheelSpeedMin, kWheelSpeedMax, invert);
 }
 
+// One pass of the cursor or the wheel: what it sends and the carry it leaves.
+struct MotionCase {
+  const char* name;
+  StickDeflection d;
+  MotionSettings s;
+  uint32_t elapsedMs;
+  MotionCarry carryBefore;
+  MotionStep want;  // the wheel's: x horizontal (right positive), y vertical (up positive)
+  MotionCarry carryAfter;
+};
+
+template <size_t N>
+void ExpectMotion(MotionStep (*motion)(StickDeflection, const MotionSettings&, double, MotionCarry*),
+                  const MotionCase (&cases)[N]) {
+  for (const MotionCase& c : cases) {
+    MotionCarry carry = c.carryBefore;
+    MotionStep step = motion(c.d, c.s, c.elapsedMs, &carry);
+    EXPECT_EQ(step.x, c.want.x) << c.name;
+    EXPECT_EQ(step.y, c.want.y) << c.name;
+    EXPECT_NEAR(carry.x, c.carryAfter.x, 1e-6) << c.name;
+    EXPECT_NEAR(carry.y, c.carryAfter.y, 1e-6) << c.name;
+  }
+}
+
 TEST(StickMotion, AxisDeflectionIsTheValueLessItsCentreOverHalfTheRange) {
   struct Case { int32_t value, min, max; double want; };
   const Case cases[] = {
@@ -54,16 +78,7 @@ TEST(StickMotion, CurvesAndTheDeadZone) {
 }
 
 TEST(StickMotion, CursorMovesAlongTheDeflectionAndCarriesWhatIsNotWhole) {
-  struct Case {
-    const char* name;
-    StickDeflection d;
-    MotionSettings s;
-    uint32_t elapsedMs;
-    MotionCarry carryBefore;
-    MotionStep want;
-    MotionCarry carryAfter;
-  };
-  const Case cases[] = {
+  const MotionCase cases[] = {
       {"full right, 16 ms at 800 px/s", {1, 0}, Cursor(150, 1, 800), 16, {0, 0}, {12, 0}, {0.8, 0}},
       {"the next pass takes the carry", {1, 0}, Cursor(150, 1, 800), 16, {0.8, 0}, {13, 0}, {0.6, 0}},
       {"full left", {-1, 0}, Cursor(150, 1, 800), 16, {0, 0}, {-12, 0}, {-0.8, 0}},
@@ -79,14 +94,7 @@ TEST(StickMotion, CursorMovesAlongTheDeflectionAndCarriesWhatIsNotWhole) {
        {0, 0}, {0, 0}},
       {"no time, no move", {1, 0}, Cursor(150, 1, 800), 0, {0.25, 0}, {0, 0}, {0.25, 0}},
   };
-  for (const Case& c : cases) {
-    MotionCarry carry = c.carryBefore;
-    MotionStep step = CursorMotion(c.d, c.s, c.elapsedMs, &carry);
-    EXPECT_EQ(step.x, c.want.x) << c.name;
-    EXPECT_EQ(step.y, c.want.y) << c.name;
-    EXPECT_NEAR(carry.x, c.carryAfter.x, 1e-6) << c.name;
-    EXPECT_NEAR(carry.y, c.carryAfter.y, 1e-6) << c.name;
-  }
+  ExpectMotion(&CursorMotion, cases);
 }
 
 TEST(StickMotion, ATinyPushAddsUpToAPixelAndNothingIsLostOverManyPasses) {
@@ -105,16 +113,7 @@ TEST(StickMotion, ATinyPushAddsUpToAPixelAndNothingIsLostOverManyPasses) {
 }
 
 TEST(StickMotion, WheelNotchesComeWholeFromTheCarryOnEachWheel) {
-  struct Case {
-    const char* name;
-    StickDeflection d;
-    MotionSettings s;
-    uint32_t elapsedMs;
-    MotionCarry carryBefore;
-    MotionStep want;  // x horizontal (right positive), y vertical (up positive)
-    MotionCarry carryAfter;
-  };
-  const Case cases[] = {
+  const MotionCase cases[] = {
       {"pushed up scrolls up", {0, -1}, Wheel(150, 1, 10), 100, {0, 0}, {0, 1}, {0, 0}},
       {"pushed down scrolls down", {0, 1}, Wheel(150, 1, 10), 100, {0, 0}, {0, -1}, {0, 0}},
       {"pushed up, inverted, scrolls down", {0, -1}, Wheel(150, 1, 10, 1), 100, {0, 0}, {0, -1}, {0, 0}},
@@ -125,14 +124,7 @@ TEST(StickMotion, WheelNotchesComeWholeFromTheCarryOnEachWheel) {
       {"both wheels at once", {1, -1}, Wheel(0, 0, 60), 50, {0, 0}, {3, 3}, {0, 0}},
       {"each axis has its own dead zone", {0.1, -1}, Wheel(150, 1, 20), 100, {0.7, 0}, {0, 2}, {0, 0}},
   };
-  for (const Case& c : cases) {
-    MotionCarry carry = c.carryBefore;
-    MotionStep step = WheelMotion(c.d, c.s, c.elapsedMs, &carry);
-    EXPECT_EQ(step.x, c.want.x) << c.name;
-    EXPECT_EQ(step.y, c.want.y) << c.name;
-    EXPECT_NEAR(carry.x, c.carryAfter.x, 1e-6) << c.name;
-    EXPECT_NEAR(carry.y, c.carryAfter.y, 1e-6) << c.name;
-  }
+  ExpectMotion(&WheelMotion, cases);
 }
 
 TEST(StickMotion, OutsideTheDeadZoneIsTheLengthForTheCursorAndEitherAxisForTheWheel) {
