@@ -2,7 +2,7 @@
 """Plants one fault at a time in the product sources and runs the tests against it.
 
     scripts/mutants.py [--sample N --seed S] [--files engine/ mapping/HCFile.cpp]
-                       [--workers N] [--native-only] [--list]
+                       [--blame A..B] [--workers N] [--native-only] [--list]
 
 Each mutant is one change on one line by a fixed rule (a comparison flipped at its
 boundary, == and !=, && and ||, + and -, an integer constant off by one, a call
@@ -16,11 +16,15 @@ the Wine programs; files only the Windows build compiles go to the Wine programs
 Workers live in build/mutants/wN: a copy of the tree with build folders of its own,
 configured once and kept between runs. Mutants nobody can tell apart from the original
 are listed in scripts/mutants-equivalent.txt and left out.
+
+--blame A..B keeps the mutants of lines whose last change, by git blame, came from a
+commit in that range (a merge's "M^1..M" is the lines its branch wrote and still stand).
 """
 import argparse
 import os
 import random
 import re
+import subprocess
 import sys
 
 import lanes
@@ -45,11 +49,33 @@ def select(files_arg, all_files):
     return sorted(set(chosen))
 
 
+def blamed_lines(root, path, commits):
+    """Lines of path whose last change came from one of commits, by git blame."""
+    r = subprocess.run(["git", "blame", "-l", "-s", "HEAD", "--", path], cwd=root, stdout=subprocess.PIPE,
+                       stderr=subprocess.DEVNULL, text=True, errors="replace")
+    if r.returncode != 0:
+        return set()
+    return {i for i, row in enumerate(r.stdout.splitlines(), 1) if row.split()[0].lstrip("^") in commits}
+
+
+def commits_of(root, ranges):
+    found = set()
+    for rng in ranges:
+        r = subprocess.run(["git", "rev-list", rng], cwd=root, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                           text=True)
+        if r.returncode != 0:
+            raise SystemExit("--blame: git cannot read the range %s: %s" % (rng, r.stderr.strip()))
+        found.update(r.stdout.split())
+    return found
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--sample", type=int, default=0, help="try this many mutants, chosen by --seed")
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--files", nargs="*", default=[], help="product files or folders (default: all)")
+    ap.add_argument("--blame", nargs="*", default=[],
+                    help="only lines last changed by a commit in these ranges (A..B)")
     ap.add_argument("--workers", type=int, default=os.cpu_count() or 1)
     ap.add_argument("--native-only", action="store_true", help="the native lane alone: no sanitizers, no Wine")
     ap.add_argument("--list", action="store_true", help="print the mutants and stop")
@@ -67,6 +93,10 @@ def main():
     lane_of = lanes.lanes_of_files(root, all_files, *folders)
     files = [f for f in select(files_arg, all_files) if lane_of[f]]
     mutants = [m for f in files for m in mutants_rules.generate(root, f, lane_of[f])]
+    if args.blame:
+        commits = commits_of(root, args.blame)
+        lines = {f: blamed_lines(root, f, commits) for f in files}
+        mutants = [m for m in mutants if m.line in lines[m.file]]
     if args.sample and args.sample < len(mutants):
         mutants = random.Random(args.seed).sample(mutants, args.sample)
     mutants.sort(key=lambda m: (m.file, m.line, m.after))
@@ -74,7 +104,7 @@ def main():
     for m in mutants:
         if m.key() in equivalents:
             m.status = "equivalent"
-    if not args.sample:
+    if not args.sample and not args.blame:
         # An entry whose line has changed since it was judged says so, to be judged again.
         made = {m.key() for m in mutants}
         for key in sorted(k for k in equivalents if k[0] in files and k not in made):

@@ -235,11 +235,15 @@ def run_mutants(root, mutants, worker_count, native_only, json_path):
     print("mutants: workers ready in %.0f s; native tests %.1f s in one run, %.1f s in %d shards" %
           (time.monotonic() - started, serial_seconds, shard_seconds, len(shards)), flush=True)
 
-    # Whole files to a worker, so a worker rebuilds one file again and again.
+    # A file's mutants go to a worker in runs, so a worker rebuilds one file again and
+    # again; a file with many more than its share is cut so that no worker is left with
+    # most of the run.
     by_file = defaultdict(list)
     for m in todo:
         by_file[m.file].append(m)
-    queue = sorted(by_file.values(), key=len, reverse=True)
+    share = max(4, -(-len(todo) // (2 * nworkers)))
+    queue = sorted((group[i:i + share] for group in by_file.values() for i in range(0, len(group), share)),
+                   key=len, reverse=True)
     lock = threading.Lock()
     done = [0]
 
