@@ -41,6 +41,7 @@ struct Volume {
   bool failMoves = false;
   DWORD failReplaces = 0;
   bool failReads = false;
+  long long readBudget = -1;  // bytes ReadFile still transfers before it fails; negative: no limit
   std::vector<std::wstring> deleteRequests;
   bool failFlushes = false;
   std::wstring currentDirectory = L"C:\\Temp";
@@ -109,6 +110,7 @@ void standin_internal::ResetFiles() {
   v.failMoves = false;
   v.failReplaces = 0;
   v.failReads = false;
+  v.readBudget = -1;
   v.deleteRequests.clear();
   v.failFlushes = false;
   v.currentDirectory = L"C:\\Temp";
@@ -187,13 +189,14 @@ BOOL WINAPI ReadFile(HANDLE file, LPVOID buffer, DWORD count, LPDWORD done, LPOV
     SetLastError(h == v.handles.end() ? ERROR_INVALID_HANDLE : ERROR_ACCESS_DENIED);
     return FALSE;
   }
-  if (v.failReads) {
-    SetLastError(ERROR_READ_FAULT);
-    return FALSE;
-  }
   auto& bytes = v.files[h->second.key]->bytes;
   size_t pos = h->second.position;
   size_t n = pos < bytes.size() ? std::min<size_t>(count, bytes.size() - pos) : 0;
+  if (v.failReads || (v.readBudget >= 0 && static_cast<long long>(n) > v.readBudget)) {
+    SetLastError(ERROR_READ_FAULT);
+    return FALSE;
+  }
+  if (v.readBudget >= 0) v.readBudget -= static_cast<long long>(n);
   if (n) std::memcpy(buffer, bytes.data() + pos, n);
   h->second.position += n;
   if (done) *done = static_cast<DWORD>(n);
@@ -534,6 +537,12 @@ void FailMoves(bool fail) {
   Volume& v = volume();
   std::lock_guard<std::mutex> g(v.lock);
   v.failMoves = fail;
+}
+
+void FailReadsAfter(long long bytes) {
+  Volume& v = volume();
+  std::lock_guard<std::mutex> g(v.lock);
+  v.readBudget = bytes;
 }
 
 void FailReads(bool fail) {

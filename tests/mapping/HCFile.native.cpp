@@ -8,24 +8,31 @@
 namespace {
 
 TEST(HCFileTransfers, OneOnlyForEveryByteAndNothingElse) {
+  enum Op { READ, READ_UP_TO, WRITE };
   struct Case {
     const char* name;
-    bool write;
+    Op op;
     DWORD count;
     bool failReads;
     long long writeBudget;  // negative: no limit
     bool reportError;
     int expected;
     Bytes after;  // the file's bytes afterwards
+    DWORD done;   // what ReadUpTo says it read
   };
   const Case cases[] = {
-      {"whole read", false, 3, false, -1, true, 1, {9, 8, 7}},
-      {"refused read", false, 3, true, -1, true, 0, {9, 8, 7}},
-      {"whole write", true, 3, false, -1, true, 1, {1, 2, 3}},
-      {"one byte written", true, 1, false, -1, true, 1, {1, 8, 7}},
-      {"disk full", true, 3, false, 0, true, 0, {9, 8, 7}},
-      {"short write reported", true, 3, false, 2, true, 0, {1, 2, 7}},
-      {"short write not reported", true, 3, false, 2, false, 0, {1, 2, 7}},
+      {"whole read", READ, 3, false, -1, true, 1, {9, 8, 7}, 0},
+      {"read past the end", READ, 4, false, -1, true, 0, {9, 8, 7}, 0},
+      {"read of nothing", READ, 0, true, -1, true, 1, {9, 8, 7}, 0},
+      {"refused read", READ, 3, true, -1, true, 0, {9, 8, 7}, 0},
+      {"read up to the end", READ_UP_TO, 5, false, -1, true, 1, {9, 8, 7}, 3},
+      {"read up to, refused", READ_UP_TO, 5, true, -1, true, 0, {9, 8, 7}, 0},
+      {"read up to nothing", READ_UP_TO, 0, true, -1, true, 1, {9, 8, 7}, 0},
+      {"whole write", WRITE, 3, false, -1, true, 1, {1, 2, 3}, 0},
+      {"one byte written", WRITE, 1, false, -1, true, 1, {1, 8, 7}, 0},
+      {"disk full", WRITE, 3, false, 0, true, 0, {9, 8, 7}, 0},
+      {"short write reported", WRITE, 3, false, 2, true, 0, {1, 2, 7}, 0},
+      {"short write not reported", WRITE, 3, false, 2, false, 0, {1, 2, 7}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -34,13 +41,19 @@ TEST(HCFileTransfers, OneOnlyForEveryByteAndNothingElse) {
     ASSERT_TRUE(WriteBytes(path, {9, 8, 7}));
     HCFile file;
     ASSERT_EQ(file.Open(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr), 1);
-    unsigned char buffer[3] = {1, 2, 3};
+    unsigned char buffer[5] = {1, 2, 3, 4, 5};
+    DWORD done = 99;
     standin::Refuse(standin::REFUSE_READS, c.failReads);
     standin::LimitWrites(c.writeBudget, c.reportError);
-    int result = c.write ? file.Write(buffer, c.count) : file.Read(buffer, c.count);
+    int result = c.op == WRITE        ? file.Write(buffer, c.count)
+                 : c.op == READ_UP_TO ? file.ReadUpTo(buffer, c.count, &done)
+                                      : file.Read(buffer, c.count);
     standin::Refuse(standin::REFUSE_READS, false);
     standin::LimitWrites(-1, true);
     EXPECT_EQ(result, c.expected);
+    if (c.op == READ_UP_TO) {
+      EXPECT_EQ(done, c.done);
+    }
     file.Close();
     Bytes now;
     ASSERT_TRUE(ReadBytes(path, &now));

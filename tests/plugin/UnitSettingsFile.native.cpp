@@ -218,6 +218,36 @@ TEST_F(UnitSettingsFile, OnlyAFileThereButUnreadIsKept) {
   EXPECT_EQ(fresh.Stop(), 1);
 }
 
+// A disk that fails where the block begins, or inside it: the twenty are taken, the rest
+// keeps its defaults, and the file counts as not read, kept aside by the first save.
+TEST_F(UnitSettingsFile, AReadErrorInTheBlockTakesTheTwentyAndKeepsTheFile) {
+  MappingTable stored = CustomTable();
+  stored.entries[30].keyCode = 'Q';
+  stored.sticks[1].mode = 1;
+  const Bytes bytes = SavedBytes(stored);
+  HCZorvelInfo expected;
+  std::memcpy(expected.table.entries, stored.entries, sizeof(MappingEntry) * kFileInputCount);
+  expected.table.deviceIndex = stored.deviceIndex;
+  expected.table.pollInterval = stored.pollInterval;
+  const struct {
+    const char* name;
+    long long readable;  // bytes read before the disk fails
+  } cases[] = {{"at the block", kSettingsFileSize}, {"in the body", kSettingsFileSize + 16 + 100}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EmptyFolder();
+    standin::PutFile(kCfgPath, bytes);
+    HCZorvelUnit& u = Create();
+    standin::FailReadsAfter(c.readable);
+    EXPECT_EQ(u.Start(nullptr, 0), 1);
+    standin::FailReadsAfter(-1);
+    EXPECT_EQ(std::memcmp(&u.info.table, &expected.table, sizeof expected.table), 0);
+    EXPECT_EQ(u.Save(), 1);
+    ExpectKeptAndSaved({L"zorvelix.cfg", L"zorvelix.cfg.bad"}, L"zorvelix.cfg.bad", bytes);
+    EXPECT_EQ(u.Stop(), 1);
+  }
+}
+
 // A mark stays through a Start that finds no file (a folder offline for a moment), so
 // the file, back by the save, is still kept.
 TEST_F(UnitSettingsFile, AStartThatFindsNoFileKeepsTheMark) {

@@ -56,6 +56,10 @@ void FailCreateWhen(std::function<bool(const std::wstring& path, DWORD access)> 
 // With reportError the short call returns FALSE (ERROR_DISK_FULL), else TRUE
 // with the short count. A negative count lifts the limit.
 void LimitWrites(long long bytes, bool reportError);
+// ReadFile transfers `bytes` more bytes in all; a call that would take it past them
+// fails with ERROR_READ_FAULT: a disk that fails part way through a file.
+// A negative count lifts the limit.
+void FailReadsAfter(long long bytes);
 // Every name DeleteFileW was called with since Reset(), whether or not it deleted anything.
 std::vector<std::wstring> DeleteRequests();
 // ReplaceFileW fails with this error while it is not 0, leaving the files as the
