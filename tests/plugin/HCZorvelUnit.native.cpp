@@ -1181,6 +1181,25 @@ TEST_F(UnitLifecycle, ADeviceArrivalLooksAtOnce) {
   EXPECT_EQ(u.Stop(), 1);
 }
 
+// On a fallback (the chosen controller away at the start), the chosen one's arrival
+// moves the unit to it at once, the clock standing still.
+TEST_F(UnitLifecycle, OnAFallbackAnArrivalLooksForTheChosenOne) {
+  HCZorvelInfo custom;
+  custom.table.deviceIndex = 1;
+  WriteSettings(custom);
+  int first = AddPad();
+  HCZorvelUnit& u = Create();
+  ASSERT_EQ(u.Start(nullptr, 0), 1);
+  ASSERT_TRUE(WaitPasses(first, 2)) << "the first, while the chosen one is away";
+  int looks = VjGlobalCalls(VJ_ENUM_DEVICES);
+  int second = AddPad();
+  u.joystick.search->NoteArrival();
+  ASSERT_TRUE(WaitPasses(second, 2)) << "taken at the arrival";
+  EXPECT_EQ(VjGlobalCalls(VJ_ENUM_DEVICES), looks + 1);
+  EXPECT_EQ(Info(first).liveObjects, 0);
+  EXPECT_EQ(u.Stop(), 1);
+}
+
 // An order wakes the search thread at once: the wait its look follows is ended by the
 // wake, not by the second running out (which would leave a look up to a second late).
 TEST_F(UnitLifecycle, AnOrderWakesTheSearchThread) {
@@ -1251,6 +1270,11 @@ TEST_F(UnitLifecycle, ASearchMissingAnEventOrItsThreadIsNone) {
     EXPECT_EQ(HCDeviceSearch::Start(kModule, change), nullptr);
     EXPECT_EQ(standin::OpenKernelObjectCount(), before);
     EXPECT_EQ(standin::ThreadsCreated(), created);
+  }
+  {
+    HCDXInput input;
+    standin::Refuse(standin::REFUSE_CREATE_THREAD, true);
+    EXPECT_EQ(input.StartSearches(kModule), 0) << "the connection says it has none";
   }
   standin::FailNthCreateEvent(0);
   standin::Refuse(standin::REFUSE_CREATE_THREAD, false);
