@@ -99,4 +99,28 @@ TEST(DeviceSearch, ItsWindowHearsHidArrivalsAndAnArrivalLooksAtOnce) {
   EXPECT_EQ(SearchWindow(), nullptr) << "the window goes with its thread";
 }
 
+// Where the window cannot be bound to its object, it is destroyed at once and asks for
+// no arrivals: nothing of it is left for the thread's life, no notification goes to it.
+HWND refusedWindow = nullptr;
+BOOL WINAPI RefuseProp(HWND window, LPCWSTR, HANDLE) {
+  refusedWindow = window;
+  return FALSE;
+}
+
+TEST(DeviceSearch, AWindowThatCannotBeBoundIsDestroyedAndAsksForNothing) {
+  VjReset();
+  ImportHook props("user32.dll", "SetPropW", reinterpret_cast<void*>(&RefuseProp));
+  ImportHook hook("user32.dll", "RegisterDeviceNotificationW", reinterpret_cast<void*>(&RecordRegister));
+  originalRegister = hook.original();
+  registration = Registration{};
+  refusedWindow = nullptr;
+  HCJoystick joystick;
+  ASSERT_EQ(joystick.OpenController(GetModuleHandleW(nullptr), nullptr), 0);
+  ASSERT_EQ(joystick.StartSearches(GetModuleHandleW(nullptr)), 1);
+  ASSERT_TRUE(WaitUntil([] { return refusedWindow != nullptr; })) << "the window was made";
+  EXPECT_TRUE(WaitUntil([] { return !IsWindow(refusedWindow); })) << "and destroyed while the thread runs";
+  joystick.EndSearches(kSearchEndWait);
+  EXPECT_EQ(registration.calls, 0);
+}
+
 }  // namespace

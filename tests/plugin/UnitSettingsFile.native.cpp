@@ -224,17 +224,25 @@ TEST_F(UnitSettingsFile, AReadErrorInTheBlockTakesTheTwentyAndKeepsTheFile) {
   MappingTable stored = CustomTable();
   stored.entries[30].keyCode = 'Q';
   stored.sticks[1].mode = 1;
-  const Bytes bytes = SavedBytes(stored);
+  const Bytes saved = SavedBytes(stored);
+  // A later version's block, whose header is 8 bytes longer.
+  Bytes longerHeader = FirstPartBytes(stored);
+  const Bytes block = BlockBytes(ExtensionBodyBytes(stored), 1, 24);
+  longerHeader.insert(longerHeader.end(), block.begin(), block.end());
   HCZorvelInfo expected;
   std::memcpy(expected.table.entries, stored.entries, sizeof(MappingEntry) * kFileInputCount);
   expected.table.deviceIndex = stored.deviceIndex;
   expected.table.pollInterval = stored.pollInterval;
   const struct {
     const char* name;
+    const Bytes& bytes;
     long long readable;  // bytes read before the disk fails
-  } cases[] = {{"at the block", kSettingsFileSize}, {"in the body", kSettingsFileSize + 16 + 100}};
+  } cases[] = {{"at the block", saved, kSettingsFileSize},
+               {"in the body", saved, kSettingsFileSize + 16 + 100},
+               {"in a longer header", longerHeader, kSettingsFileSize + 20}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    const Bytes& bytes = c.bytes;
     EmptyFolder();
     standin::PutFile(kCfgPath, bytes);
     HCZorvelUnit& u = Create();

@@ -453,32 +453,40 @@ TEST_F(ConfigDialog, TheExtendedDialogShowsInputsTwentyToFortyThree) {
   EXPECT_EQ(std::memcmp(&before, &info.table, sizeof before), 0);
 }
 
-// Where the edits of entries 20 to 43 end up: stored only by both dialogs' OK.
+// Where the edits of entries 20 to 43 end up: stored only by both dialogs' OK, the first
+// row's and the last's as any other. An entry no one edited keeps what the table holds
+// when OK comes (a Start by the host meanwhile may have read it anew).
 TEST_F(ConfigDialog, ExtendedEditsAreStoredByBothOks) {
   struct Case {
     const char* name;
+    int row;
+    const wchar_t* title;
     int extendedButton;
     int configButton;
     bool stored;
   };
   const Case cases[] = {
-      {"OK, OK", IDOK, IDOK, true},
-      {"OK, Cancel", IDOK, IDCANCEL, false},
-      {"Cancel, OK", IDCANCEL, IDOK, false},
+      {"OK, OK", 13, L"入力(十字キー→)", IDOK, IDOK, true},
+      {"OK, Cancel", 13, L"入力(十字キー→)", IDOK, IDCANCEL, false},
+      {"Cancel, OK", 13, L"入力(十字キー→)", IDCANCEL, IDOK, false},
+      {"the first row, OK, OK", 0, L"入力(ボタン16)", IDOK, IDOK, true},
+      {"the last row, OK, OK", kExtendedCount - 1, L"入力(Z回転+)", IDOK, IDOK, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     HCZorvelInfo fresh;
     info.table = fresh.table;
+    const int index = kFileInputCount + c.row;
+    const int untouched = c.row == 0 ? index + 1 : kFileInputCount;  // not edited, changed underneath
     MappingTable beforeOk;
     DialogDriver driver;
     driver.Then([&](HWND d, const SeenDialog&) { return Press(d, IDC_EXTENDED); });
     driver.Then([&](HWND d, const SeenDialog&) {
-      ClickLabel(d, 13);  // the hat's right
+      ClickLabel(d, c.row);
       return true;
     });
     driver.Then([&](HWND d, const SeenDialog& seen) {
-      if (seen.title != L"入力(十字キー→)") return false;
+      if (seen.title != c.title) return false;
       Choose(d, IDC_ENTRY_TYPE, ACT_MOUSE_RIGHT);
       return Press(d, IDC_ENTRY_OK);
     });
@@ -489,15 +497,86 @@ TEST_F(ConfigDialog, ExtendedEditsAreStoredByBothOks) {
     driver.Then([&](HWND d, const SeenDialog& seen) {
       if (seen.title != L"コンフィグ") return false;
       beforeOk = info.table;
+      info.table.entries[untouched].keyCode = 'U';
       return Press(d, c.configButton);
     });
     EXPECT_EQ(Run(driver), c.configButton);
-    EXPECT_EQ(beforeOk.entries[33].type, ACT_KEY) << "nothing stored before the configuration's OK";
-    MappingEntry want = fresh.table.entries[33];
-    if (c.stored) want.type = ACT_MOUSE_RIGHT;
-    EXPECT_EQ(std::memcmp(&info.table.entries[33], &want, sizeof want), 0);
-    EXPECT_EQ(std::memcmp(info.table.entries, fresh.table.entries, sizeof(MappingEntry) * 33), 0);
-    EXPECT_EQ(std::memcmp(&info.table.entries[34], &fresh.table.entries[34], sizeof(MappingEntry) * 10), 0);
+    EXPECT_EQ(beforeOk.entries[index].type, fresh.table.entries[index].type) << "nothing stored before the OK";
+    MappingTable want = fresh.table;
+    want.entries[untouched].keyCode = 'U';
+    if (c.stored) want.entries[index].type = ACT_MOUSE_RIGHT;
+    EXPECT_EQ(std::memcmp(info.table.entries, want.entries, sizeof want.entries), 0);
+  }
+}
+
+// The extended dialog opens from its button alone: not over an editor, not over itself,
+// not once the unit is released.
+TEST_F(ConfigDialog, TheExtendedButtonOpensOneDialogAtATime) {
+  enum InTheWay { NOTHING, AN_EDITOR, THE_EXTENDED_DIALOG, A_RELEASE };
+  const struct {
+    const char* name;
+    InTheWay inTheWay;
+  } cases[] = {{"nothing in the way", NOTHING},
+               {"an editor runs", AN_EDITOR},
+               {"the extended dialog runs", THE_EXTENDED_DIALOG},
+               {"the unit was released", A_RELEASE}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HCOpenWindows unitWindows;
+    if (c.inTheWay == A_RELEASE) unitWindows.CloseAll();
+    HWND window = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, ui.dll, nullptr);
+    ASSERT_NE(window, nullptr);
+    int opened = 0;
+    DialogDriver driver;
+    driver.Then([&](HWND d, const SeenDialog& seen) {
+      if (seen.title != L"拡張入力") return false;
+      ++opened;
+      return Press(d, IDCANCEL);
+    });
+    {
+      HCDlgConfig config(&info, &joystick, &unitWindows);
+      ASSERT_EQ(config.Attach(window), 1);
+      for (int i = 0; i < kExtendedCount; ++i) config.kept[i] = info.table.entries[kFileInputCount + i];
+      HCDlgExtended running(&config, 0);
+      if (c.inTheWay == AN_EDITOR) config.editing = 1;
+      if (c.inTheWay == THE_EXTENDED_DIALOG) config.extended = &running;
+      SendMessageW(window, WM_COMMAND, MAKEWPARAM(IDC_EXTENDED, BN_CLICKED), 0);
+      EXPECT_EQ(config.extended, c.inTheWay == THE_EXTENDED_DIALOG ? &running : nullptr);
+      config.extended = nullptr;
+    }
+    EXPECT_EQ(opened, c.inTheWay == NOTHING ? 1 : 0);
+    EXPECT_EQ(driver.Unexpected(), 0);
+  }
+}
+
+// EditEntry answers whether the entry changed: 1 for the editor's OK, 0 for its Cancel,
+// for an entry of the twenty (stored at once) and one kept aside for OK.
+TEST_F(ConfigDialog, EditEntryAnswersWhetherTheEntryChanged) {
+  const struct {
+    int index;
+    int button;
+  } cases[] = {{16, IDC_ENTRY_OK}, {16, IDC_ENTRY_CANCEL}, {21, IDC_ENTRY_OK}, {21, IDC_ENTRY_CANCEL}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.index) + (c.button == IDC_ENTRY_OK ? " OK" : " Cancel"));
+    HCZorvelInfo fresh;
+    info.table = fresh.table;
+    HWND window = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, ui.dll, nullptr);
+    ASSERT_NE(window, nullptr);
+    DialogDriver driver;
+    driver.Then([&](HWND d, const SeenDialog& seen) {
+      if (seen.title.compare(0, 3, L"入力(") != 0) return false;
+      Choose(d, IDC_ENTRY_TYPE, ACT_WHEEL_UP);
+      return Press(d, c.button);
+    });
+    HCDlgConfig config(&info, &joystick);
+    ASSERT_EQ(config.Attach(window), 1);
+    for (int i = 0; i < kExtendedCount; ++i) config.kept[i] = info.table.entries[kFileInputCount + i];
+    const bool ok = c.button == IDC_ENTRY_OK;
+    EXPECT_EQ(config.EditEntry(c.index), ok ? 1 : 0);
+    EXPECT_TRUE(driver.Done());
+    const MappingEntry& now = c.index < kFileInputCount ? info.table.entries[c.index] : config.kept[c.index - kFileInputCount];
+    EXPECT_EQ(now.type, ok ? ACT_WHEEL_UP : fresh.table.entries[c.index].type);
+    EXPECT_EQ(config.keptEdits, ok && c.index >= kFileInputCount ? 1u << (c.index - kFileInputCount) : 0u);
   }
 }
 
@@ -566,7 +645,7 @@ TEST_F(ConfigDialog, RowsOfInputsThePadLacksAreGreyedAndEditable) {
   uint64_t available = ((uint64_t(1) << kInputCount) - 1) & ~(uint64_t(0xF) << 32) & ~(uint64_t(0xF) << 38);
   HCDlgExtended dialog(&config, available);
   config.extended = &dialog;  // as the configuration dialog's button runs it
-  std::vector<COLORREF> labelText, actionText;
+  std::vector<COLORREF> labelText, actionText, modeText;
   std::vector<bool> enabled;
   DialogDriver driver;
   driver.Then([&](HWND d, const SeenDialog& seen) {
@@ -577,6 +656,8 @@ TEST_F(ConfigDialog, RowsOfInputsThePadLacksAreGreyedAndEditable) {
       labelText.push_back(GetTextColor(dc));
       SendMessageW(d, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(GetDlgItem(d, IDC_ROW_ACTION + r)));
       actionText.push_back(GetTextColor(dc));
+      SendMessageW(d, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(GetDlgItem(d, IDC_ROW_MODE + r)));
+      modeText.push_back(GetTextColor(dc));
       enabled.push_back(IsWindowEnabled(GetDlgItem(d, IDC_ROW_LABEL + r)) != FALSE);
     }
     DeleteDC(dc);
@@ -598,6 +679,7 @@ TEST_F(ConfigDialog, RowsOfInputsThePadLacksAreGreyedAndEditable) {
     // The others keep the platform's own colour.
     EXPECT_EQ(labelText[r] == GetSysColor(COLOR_GRAYTEXT), lacking);
     EXPECT_EQ(actionText[r] == GetSysColor(COLOR_GRAYTEXT), lacking);
+    EXPECT_EQ(modeText[r] == GetSysColor(COLOR_GRAYTEXT), lacking);
     EXPECT_TRUE(enabled[r]);
   }
 }
