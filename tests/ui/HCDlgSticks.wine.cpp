@@ -165,6 +165,25 @@ TEST_F(StickDialog, ShowsEachPairsSettingsWithinTheirLimitsAndStoresWhatOkFinds)
   }
 }
 
+// A percent typed over a dead zone stored within the limits replaces it; one left as the
+// field showed it keeps the per mille it rounds.
+TEST_F(StickDialog, APercentTypedOverAStoredDeadZoneReplacesIt) {
+  const int32_t stored[kStickCount] = {150, 154, 156};
+  for (int p = 0; p < kStickCount; ++p) sticks[p] = {STICK_CURSOR, stored[p], 800, 10, 1, 0, {0, 0}};
+  std::vector<std::wstring> shown;
+  DialogDriver driver;
+  driver.Then([&](HWND d, const SeenDialog&) {
+    for (int p = 0; p < kStickCount; ++p) shown.push_back(ItemText(d, IDC_STICK_DEADZONE + p));
+    SetDlgItemTextW(d, IDC_STICK_DEADZONE + 0, L"25");
+    return Press(d, IDOK);
+  });
+  EXPECT_EQ(Run(driver), IDOK);
+  EXPECT_EQ(shown, (std::vector<std::wstring>{L"15", L"15", L"16"}));
+  EXPECT_EQ(sticks[0].deadZone, 250);
+  EXPECT_EQ(sticks[1].deadZone, 154);
+  EXPECT_EQ(sticks[2].deadZone, 156);
+}
+
 TEST_F(StickDialog, CancelLeavesTheSettingsExactlyAsTheyWere) {
   StickSettings before[kStickCount];
   std::memcpy(before, sticks, sizeof before);
@@ -362,6 +381,101 @@ TEST_F(ConfigSticks, AReleaseAfterTheStickDialogsOkStoresNothing) {
   MappingTable before = info.table;
   EXPECT_EQ(Run(IDOK, IDOK, &unitWindows), IDCANCEL);
   EXPECT_EQ(std::memcmp(&before.sticks, &info.table.sticks, sizeof before.sticks), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A view drawn into a bitmap of its own, as the dialog draws it for WM_DRAWITEM.
+class DrawnView {
+ public:
+  DrawnView(HWND dialog, int pair, int size) : size_(size) {
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = size;
+    info.bmiHeader.biHeight = -size;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    dc_ = CreateCompatibleDC(nullptr);
+    bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_), nullptr, 0);
+    old_ = SelectObject(dc_, bitmap_);
+    DRAWITEMSTRUCT item = {};
+    item.CtlType = ODT_STATIC;
+    item.CtlID = IDC_STICK_VIEW + pair;
+    item.itemAction = ODA_DRAWENTIRE;
+    item.hwndItem = GetDlgItem(dialog, IDC_STICK_VIEW + pair);
+    item.hDC = dc_;
+    item.rcItem = {0, 0, size, size};
+    SendMessageW(dialog, WM_DRAWITEM, IDC_STICK_VIEW + pair, reinterpret_cast<LPARAM>(&item));
+    GdiFlush();
+  }
+  ~DrawnView() {
+    SelectObject(dc_, old_);
+    DeleteObject(bitmap_);
+    DeleteDC(dc_);
+  }
+  // The pixel's colour as a COLORREF.
+  COLORREF At(int x, int y) const {
+    DWORD v = bits_[y * size_ + x];
+    return RGB(v >> 16 & 0xFF, v >> 8 & 0xFF, v & 0xFF);
+  }
+
+ private:
+  int size_;
+  HDC dc_;
+  HBITMAP bitmap_;
+  HGDIOBJ old_;
+  DWORD* bits_ = nullptr;
+};
+
+// The view in a 101-pixel square: the travel as a black-rimmed white circle of radius 49
+// round the centre, the dead zone (20 %: radius 10) a light grey disc in it, the stick a
+// dot of radius 3, black outside the dead zone and grey inside it. The pixels are the
+// platform's own drawing of those figures, each figure's outermost on every side.
+TEST_F(StickDialog, TheLiveViewDrawsTheTravelTheDeadZoneAndTheDot) {
+  WholePad();
+  sticks[0] = {STICK_CURSOR, 200, 800, 10, 1, 0, {0, 0}};
+  const COLORREF face = GetSysColor(COLOR_BTNFACE), black = RGB(0, 0, 0), white = RGB(255, 255, 255),
+                 light = RGB(0xC0, 0xC0, 0xC0), grey = RGB(0x80, 0x80, 0x80);
+  struct Pixel {
+    int x, y;
+    COLORREF colour;
+  };
+  const Pixel travel[] = {{0, 50, face},  {1, 50, black},  {99, 50, black}, {100, 50, face}, {50, 0, face},
+                          {50, 1, black}, {50, 99, black}, {50, 100, face}, {0, 0, face},    {100, 100, face},
+                          {20, 20, white}, {80, 80, white}};
+  const Pixel deadZone[] = {{39, 50, white}, {40, 50, light}, {60, 50, light}, {61, 50, white},
+                            {50, 39, white}, {50, 40, light}, {50, 60, light}, {50, 61, white}};
+  const Pixel leftDot[] = {{4, 50, black}, {7, 50, black}, {8, 50, white}, {4, 47, black},
+                           {4, 46, white}, {4, 53, black}, {4, 54, white}, {50, 50, light}};
+  const Pixel restingDot[] = {{50, 50, grey}, {53, 50, grey}, {54, 50, light}, {50, 47, grey}, {50, 46, light}};
+  std::vector<std::string> wrong;
+  auto check = [&](const DrawnView& view, const char* what, const Pixel* pixels, size_t count) {
+    for (size_t i = 0; i < count; ++i)
+      if (view.At(pixels[i].x, pixels[i].y) != pixels[i].colour)
+        wrong.push_back(std::string(what) + " (" + std::to_string(pixels[i].x) + ", " + std::to_string(pixels[i].y) + ")");
+  };
+  DialogDriver driver;
+  driver.Then([&](HWND d, const SeenDialog&) {
+    VjSetAxis(pad, VJ_AXIS_X, 0);  // full left
+    joystick.Sample(&table, &state);
+    {
+      DrawnView view(d, 0, 101);
+      check(view, "travel", travel, sizeof travel / sizeof *travel);
+      check(view, "dead zone", deadZone, sizeof deadZone / sizeof *deadZone);
+      check(view, "dot on the left", leftDot, sizeof leftDot / sizeof *leftDot);
+    }
+    VjSetAxis(pad, VJ_AXIS_X, 32767);  // at rest
+    joystick.Sample(&table, &state);
+    {
+      DrawnView view(d, 0, 101);
+      check(view, "dot at rest", restingDot, sizeof restingDot / sizeof *restingDot);
+    }
+    return Press(d, IDCANCEL);
+  });
+  EXPECT_EQ(Run(driver), IDCANCEL);
+  EXPECT_EQ(wrong, std::vector<std::string>{});
 }
 
 }  // namespace
