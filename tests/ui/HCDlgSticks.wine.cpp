@@ -287,6 +287,48 @@ TEST_F(StickDialog, TheLiveViewShowsEachPairsDeflectionAndDeadZone) {
   EXPECT_EQ(stagesReached, (std::vector<int>{0, 1, 2, 3}));
 }
 
+// The view's timer draws a view again only when its reading changed: not while the stick
+// stays, the moved pair's alone when one moves, nothing for a timer of another id.
+TEST_F(StickDialog, TheViewTimerRedrawsOnlyAViewWhoseReadingChanged) {
+  WholePad();
+  std::vector<std::vector<bool>> invalid;
+  DialogDriver driver;
+  driver.Then([&](HWND d, const SeenDialog&) {
+    auto views = [&] {
+      std::vector<bool> v;
+      for (int p = 0; p < kStickCount; ++p) v.push_back(GetUpdateRect(GetDlgItem(d, IDC_STICK_VIEW + p), nullptr, FALSE) != 0);
+      return v;
+    };
+    auto drawAll = [&] {
+      for (int p = 0; p < kStickCount; ++p) {
+        HWND view = GetDlgItem(d, IDC_STICK_VIEW + p);
+        InvalidateRect(view, nullptr, FALSE);
+        UpdateWindow(view);
+      }
+    };
+    joystick.Sample(&table, &state);
+    drawAll();
+    invalid.push_back(views());  // all drawn
+    SendMessageW(d, WM_TIMER, 1, 0);
+    invalid.push_back(views());  // nothing changed
+    VjSetAxis(pad, VJ_AXIS_X, 0);
+    joystick.Sample(&table, &state);
+    SendMessageW(d, WM_TIMER, 2, 0);
+    invalid.push_back(views());  // another timer
+    SendMessageW(d, WM_TIMER, 1, 0);
+    invalid.push_back(views());  // the main stick moved
+    drawAll();
+    VjSetAxis(pad, VJ_AXIS_Y, 0);  // the same pair, the other axis
+    joystick.Sample(&table, &state);
+    SendMessageW(d, WM_TIMER, 1, 0);
+    invalid.push_back(views());
+    return Press(d, IDCANCEL);
+  });
+  EXPECT_EQ(Run(driver), IDCANCEL);
+  const std::vector<bool> none = {false, false, false}, first = {true, false, false};
+  EXPECT_EQ(invalid, (std::vector<std::vector<bool>>{none, none, none, first, first}));
+}
+
 // The configuration dialog's button opens the stick dialog; what its OK keeps is
 // stored by the configuration dialog's OK, and dropped by either Cancel.
 class ConfigSticks : public StickDialog {
