@@ -287,9 +287,10 @@ TEST_F(StickDialog, TheLiveViewShowsEachPairsDeflectionAndDeadZone) {
   EXPECT_EQ(stagesReached, (std::vector<int>{0, 1, 2, 3}));
 }
 
-// The view's timer draws a view again only when its reading changed: not while the stick
-// stays, the moved pair's alone when one moves, nothing for a timer of another id.
-TEST_F(StickDialog, TheViewTimerRedrawsOnlyAViewWhoseReadingChanged) {
+// A view is drawn again only when what it shows changed: at the view timer, not while the
+// stick stays, the moved pair's alone when one moves, nothing for a timer of another id;
+// a pair's own view alone when its mode or its dead zone changes.
+TEST_F(StickDialog, AViewIsDrawnAgainOnlyWhenWhatItShowsChanged) {
   WholePad();
   std::vector<std::vector<bool>> invalid;
   DialogDriver driver;
@@ -322,11 +323,21 @@ TEST_F(StickDialog, TheViewTimerRedrawsOnlyAViewWhoseReadingChanged) {
     joystick.Sample(&table, &state);
     SendMessageW(d, WM_TIMER, 1, 0);
     invalid.push_back(views());
+    // A pair's mode or dead zone changed: its own view alone.
+    for (int p : {2, 1}) {
+      drawAll();
+      Choose(d, IDC_STICK_MODE + p, STICK_CURSOR);
+      invalid.push_back(views());
+      drawAll();
+      SetDlgItemTextW(d, IDC_STICK_DEADZONE + p, L"30");
+      invalid.push_back(views());
+    }
     return Press(d, IDCANCEL);
   });
   EXPECT_EQ(Run(driver), IDCANCEL);
-  const std::vector<bool> none = {false, false, false}, first = {true, false, false};
-  EXPECT_EQ(invalid, (std::vector<std::vector<bool>>{none, none, none, first, first}));
+  const std::vector<bool> none = {false, false, false}, first = {true, false, false}, second = {false, true, false},
+                          third = {false, false, true};
+  EXPECT_EQ(invalid, (std::vector<std::vector<bool>>{none, none, none, first, first, third, third, second, second}));
 }
 
 // The configuration dialog's button opens the stick dialog; what its OK keeps is
