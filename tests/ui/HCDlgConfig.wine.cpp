@@ -509,17 +509,22 @@ TEST_F(ConfigDialog, ExtendedEditsAreStoredByBothOks) {
   }
 }
 
-// The extended dialog opens from its button alone: not over an editor, not over itself,
-// not once the unit is released.
-TEST_F(ConfigDialog, TheExtendedButtonOpensOneDialogAtATime) {
+// The extended and stick dialogs open from their buttons alone: not over an editor, not
+// over the extended dialog, not once the unit is released.
+TEST_F(ConfigDialog, TheExtendedAndStickButtonsOpenOneDialogAtATime) {
   enum InTheWay { NOTHING, AN_EDITOR, THE_EXTENDED_DIALOG, A_RELEASE };
   const struct {
     const char* name;
+    int button;
+    const wchar_t* title;
     InTheWay inTheWay;
-  } cases[] = {{"nothing in the way", NOTHING},
-               {"an editor runs", AN_EDITOR},
-               {"the extended dialog runs", THE_EXTENDED_DIALOG},
-               {"the unit was released", A_RELEASE}};
+  } cases[] = {{"extended, nothing in the way", IDC_EXTENDED, L"拡張入力", NOTHING},
+               {"extended, an editor runs", IDC_EXTENDED, L"拡張入力", AN_EDITOR},
+               {"extended, the extended dialog runs", IDC_EXTENDED, L"拡張入力", THE_EXTENDED_DIALOG},
+               {"extended, the unit was released", IDC_EXTENDED, L"拡張入力", A_RELEASE},
+               {"sticks, nothing in the way", IDC_STICKS, L"スティック設定", NOTHING},
+               {"sticks, an editor runs", IDC_STICKS, L"スティック設定", AN_EDITOR},
+               {"sticks, the unit was released", IDC_STICKS, L"スティック設定", A_RELEASE}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     HCOpenWindows unitWindows;
@@ -529,7 +534,7 @@ TEST_F(ConfigDialog, TheExtendedButtonOpensOneDialogAtATime) {
     int opened = 0;
     DialogDriver driver;
     driver.Then([&](HWND d, const SeenDialog& seen) {
-      if (seen.title != L"拡張入力") return false;
+      if (seen.title != c.title) return false;
       ++opened;
       return Press(d, IDCANCEL);
     });
@@ -537,11 +542,13 @@ TEST_F(ConfigDialog, TheExtendedButtonOpensOneDialogAtATime) {
       HCDlgConfig config(&info, &joystick, &unitWindows);
       ASSERT_EQ(config.Attach(window), 1);
       for (int i = 0; i < kExtendedCount; ++i) config.kept[i] = info.table.entries[kFileInputCount + i];
+      for (int p = 0; p < kStickCount; ++p) config.keptSticks[p] = info.table.sticks[p];
       HCDlgExtended running(&config, 0);
       if (c.inTheWay == AN_EDITOR) config.editing = 1;
       if (c.inTheWay == THE_EXTENDED_DIALOG) config.extended = &running;
-      SendMessageW(window, WM_COMMAND, MAKEWPARAM(IDC_EXTENDED, BN_CLICKED), 0);
+      SendMessageW(window, WM_COMMAND, MAKEWPARAM(c.button, BN_CLICKED), 0);
       EXPECT_EQ(config.extended, c.inTheWay == THE_EXTENDED_DIALOG ? &running : nullptr);
+      EXPECT_EQ(config.editing, c.inTheWay == AN_EDITOR ? 1 : 0);
       config.extended = nullptr;
     }
     EXPECT_EQ(opened, c.inTheWay == NOTHING ? 1 : 0);
