@@ -525,6 +525,12 @@ TEST_F(StickDialog, TheLiveViewDrawsTheTravelTheDeadZoneAndTheDot) {
       DrawnView view(d, 0, 101);
       check(view, "dot at rest", restingDot, sizeof restingDot / sizeof *restingDot);
     }
+    // An owner-drawn item that is none of the three views is left as it was (black).
+    for (int item : {-1, kStickCount}) {
+      DrawnView view(d, item, 101);
+      const Pixel untouched[] = {{0, 0, black}, {50, 50, black}, {20, 20, black}};
+      check(view, item < 0 ? "item before the views" : "item after the views", untouched, 3);
+    }
     return Press(d, IDCANCEL);
   });
   EXPECT_EQ(Run(driver), IDCANCEL);
