@@ -60,6 +60,7 @@ struct Kernel {
   std::vector<HANDLE> eventsSet;
   // The held performance counter, or -1 while it follows the real clock.
   long long heldCounter = -1;
+  long long counterReads = 0;  // QueryPerformanceCounter calls since Reset()
 };
 
 Kernel& kernel() {
@@ -367,6 +368,7 @@ BOOL WINAPI QueryPerformanceCounter(LARGE_INTEGER* counter) {
   Kernel& k = kernel();
   {
     std::lock_guard<std::mutex> g(k.lock);
+    ++k.counterReads;
     if (k.heldCounter >= 0) {
       counter->QuadPart = k.heldCounter;
       return TRUE;
@@ -418,6 +420,7 @@ void standin_internal::ResetThreads() {
   k.timerSettings.clear();
   k.eventsSet.clear();
   k.heldCounter = -1;
+  k.counterReads = 0;
 }
 
 namespace standin {
@@ -486,6 +489,11 @@ std::vector<HANDLE> EventsSet() {
 }
 void HoldPerformanceCounter(long long ticks) {
   Locked([&](Kernel& k) { k.heldCounter = ticks; });
+}
+long long PerformanceCounterReads() {
+  long long reads = 0;
+  Locked([&](Kernel& k) { reads = k.counterReads; });
+  return reads;
 }
 void AdvancePerformanceCounter(long long ticks) {
   Locked([&](Kernel& k) {

@@ -197,6 +197,16 @@ TEST_F(StickMouse, APairWhoseAxesThePadLacksDoesNothing) {
   EXPECT_FALSE([&] { HCLockGuard g(joystick.EngineLock()); return joystick.StickMoving(); }());
 }
 
+// With no pair as a cursor or a wheel a pass has nothing to time: it reads no counter.
+TEST_F(StickMouse, APassWithNoPairMovingTheMouseReadsNoCounter) {
+  const long long before = standin::PerformanceCounterReads();
+  for (int pass = 0; pass < 3; ++pass) At({kEnd, 0}, 16);
+  EXPECT_EQ(standin::PerformanceCounterReads(), before);
+  table.sticks[0].mode = STICK_CURSOR;
+  At({kEnd, 0}, 16);
+  EXPECT_GT(standin::PerformanceCounterReads(), before) << "one that moves the cursor is timed";
+}
+
 TEST_F(StickMouse, MotionEndsAtOnceAndStartsAfresh) {
   const char* const cases[] = {"a mode change", "a new table", "the dialog taking over",
                                 "everything let go (a stop)", "a failed read (an unplug)"};

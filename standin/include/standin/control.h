@@ -153,5 +153,7 @@ std::vector<HANDLE> EventsSet();
 void HoldPerformanceCounter(long long ticks);
 // A held counter moves on by `ticks`, as a pass that takes that long would see.
 void AdvancePerformanceCounter(long long ticks);
+// QueryPerformanceCounter calls since Reset(), on any thread.
+long long PerformanceCounterReads();
 
 }  // namespace standin
