@@ -24,9 +24,9 @@ screenshots: deps
 	@bash scripts/screenshots.sh
 
 # Faults planted one at a time, the tests run against each (not part of make test):
-# make mutants [FILES=engine/] [BLAME=main..HEAD] [SAMPLE=200 SEED=7] [WORKERS=4] [NATIVE_ONLY=1]
+# make mutants [FILES=engine/] [BLAME=main..HEAD] [SURVIVORS=build/mutants/results.json] [SAMPLE=200 SEED=7] [WORKERS=4] [NATIVE_ONLY=1]
 mutants: deps
-	@python3 scripts/mutants.py $(if $(FILES),--files $(FILES)) $(if $(BLAME),--blame $(BLAME)) $(if $(SAMPLE),--sample $(SAMPLE)) \
+	@python3 scripts/mutants.py $(if $(FILES),--files $(FILES)) $(if $(BLAME),--blame $(BLAME)) $(if $(SURVIVORS),--survivors $(SURVIVORS)) $(if $(SAMPLE),--sample $(SAMPLE)) \
 	  $(if $(SEED),--seed $(SEED)) $(if $(WORKERS),--workers $(WORKERS)) $(if $(NATIVE_ONLY),--native-only)
 
 clean:

@@ -2,7 +2,8 @@
 """Plants one fault at a time in the product sources and runs the tests against it.
 
     scripts/mutants.py [--sample N --seed S] [--files engine/ mapping/HCFile.cpp]
-                       [--blame A..B] [--workers N] [--native-only] [--list]
+                       [--blame A..B] [--survivors results.json] [--workers N]
+                       [--native-only] [--list]
 
 Each mutant is one change on one line by a fixed rule (a comparison flipped at its
 boundary, == and !=, && and ||, + and -, an integer constant off by one, a call
@@ -19,8 +20,11 @@ are listed in scripts/mutants-equivalent.txt and left out.
 
 --blame A..B keeps the mutants of lines whose last change, by git blame, came from a
 commit in that range (a merge's "M^1..M" is the lines its branch wrote and still stand).
+--survivors keeps the mutants an earlier run's results file says survived, to try them
+again once tests are added.
 """
 import argparse
+import json
 import os
 import random
 import re
@@ -76,6 +80,7 @@ def main():
     ap.add_argument("--files", nargs="*", default=[], help="product files or folders (default: all)")
     ap.add_argument("--blame", nargs="*", default=[],
                     help="only lines last changed by a commit in these ranges (A..B)")
+    ap.add_argument("--survivors", help="only what survived in this results file of an earlier run")
     ap.add_argument("--workers", type=int, default=os.cpu_count() or 1)
     ap.add_argument("--native-only", action="store_true", help="the native lane alone: no sanitizers, no Wine")
     ap.add_argument("--list", action="store_true", help="print the mutants and stop")
@@ -97,6 +102,11 @@ def main():
         commits = commits_of(root, args.blame)
         lines = {f: blamed_lines(root, f, commits) for f in files}
         mutants = [m for m in mutants if m.line in lines[m.file]]
+    if args.survivors:
+        with open(args.survivors, encoding="utf-8") as f:
+            earlier = {(r["file"], r["before"].strip(), r["after"].strip()) for r in json.load(f)
+                       if r.get("status") == "survived"}
+        mutants = [m for m in mutants if m.key() in earlier]
     if args.sample and args.sample < len(mutants):
         mutants = random.Random(args.seed).sample(mutants, args.sample)
     mutants.sort(key=lambda m: (m.file, m.line, m.after))
@@ -104,7 +114,7 @@ def main():
     for m in mutants:
         if m.key() in equivalents:
             m.status = "equivalent"
-    if not args.sample and not args.blame:
+    if not args.sample and not args.blame and not args.survivors:
         # An entry whose line has changed since it was judged says so, to be judged again.
         made = {m.key() for m in mutants}
         for key in sorted(k for k in equivalents if k[0] in files and k not in made):
