@@ -79,19 +79,43 @@ TEST_F(StickMouse, TheCursorMovesBySpeedAndTimeAndCarriesTheRest) {
   EXPECT_EQ(At({149, 0}, 10), Calls{}) << "nor inside the dead zone";
   EXPECT_EQ(At({kEnd, 0}, 10), Calls{}) << "and the carry went with the rest";
   EXPECT_EQ(At({kEnd, 0}, 500), Move(80, 0)) << "a pass held up counts 100 ms at most";
+  EXPECT_EQ(At({kEnd, 0}, 16), Move(12, 0)) << "and nothing past the 100 ms is carried";
 }
 
 TEST_F(StickMouse, APairInCursorOrWheelModeGivesNoneOfItsDirectionInputs) {
   WholePad();
   KeyEntry(1, 'R');   // the main stick's right
-  KeyEntry(37, 'Z');  // Z above its rest
-  KeyEntry(43, 'Q');  // Rz above its rest
-  KeyEntry(39, 'X');  // Rx above, another pair
+  KeyEntry(37, 'Z');  // Z above its rest (pair 1)
+  KeyEntry(39, 'X');  // Rx above (pair 2)
+  KeyEntry(41, 'Y');  // Ry above (pair 2)
+  KeyEntry(43, 'Q');  // Rz above (pair 1)
   KeyEntry(0, 'L');   // left, also bit 0 of button 28
+  const INPUT r = KeyDown('R', 0x13), z = KeyDown('Z', 0x2C), x = KeyDown('X', 0x2D), y = KeyDown('Y', 0x15),
+              q = KeyDown('Q', 0x10);
+  const struct {
+    const char* name;
+    int32_t modes[kStickCount];
+    std::vector<INPUT> pressed;  // in input order
+  } cases[] = {{"the main stick a cursor", {STICK_CURSOR, 0, 0}, {z, x, y, q}},
+               {"Z/Rz a wheel", {0, STICK_WHEEL, 0}, {r, x, y}},
+               {"Rx/Ry a cursor", {0, 0, STICK_CURSOR}, {r, z, q}},
+               {"the main stick and Z/Rz", {STICK_CURSOR, STICK_WHEEL, 0}, {x, y}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int p = 0; p < kStickCount; ++p) table.sticks[p].mode = c.modes[p];
+    Calls sent = At({kFull, kC, kFull, kFull, kFull, kFull}, 16);
+    Calls keys;
+    for (const std::vector<INPUT>& call : sent)
+      if (call.front().type == INPUT_KEYBOARD) keys.push_back(call);
+    Calls want;
+    for (const INPUT& k : c.pressed) want.push_back({k});
+    EXPECT_EQ(keys, want);
+    At({kC, kC, kC, kC, kC, kC}, 16);  // all let go before the next case
+  }
   table.sticks[0].mode = STICK_CURSOR;
   table.sticks[1].mode = STICK_WHEEL;
-  Calls sent = At({kFull, kC, kFull, kFull, kC, kFull}, 16);
-  EXPECT_EQ(sent, (Calls{{KeyDown('X', 0x2D)}})) << "only Rx, whose pair gives directions, presses";
+  table.sticks[2].mode = 0;
+  At({kFull, kC, kFull, kFull, kC, kFull}, 16);
   VjSetButton(pad, 28, 1);
   EXPECT_EQ(At({kFull, kC, kFull, kFull, kC, kFull}, 16).front(), Calls{{KeyDown('L', 0x26)}}.front())
       << "button 28 still folds onto the stick's left";
