@@ -32,9 +32,8 @@ enum UnitState {
 std::wstring TooltipText(const std::wstring& name, const UnitVersion& version, UnitState state,
                          const std::wstring& controller);
 const size_t kTooltipLimit = 127;
-// A note's text and title, as the shell holds them (terminator not counted).
+// A note's text, as the shell holds it (terminator not counted).
 const size_t kNoteLimit = 255;
-const size_t kNoteTitleLimit = 63;
 
 // The notes the program shows beside its icon.
 extern const wchar_t kFirstStartNote[];

@@ -199,7 +199,7 @@ TEST_F(SettingsFile, AcceptedFiles) {
   Bytes swapped = block;
   std::swap(swapped[0], swapped[1]);
   Bytes longer = Concat(body, Bytes(100, 0xC3));  // a later layout's fields after these
-  Bytes longest = Concat(body, Bytes(kExtensionBodyLimit - kExtensionBodySize, 0x3C));
+  Bytes longest = Concat(body, Bytes(65536 - 1352, 0x3C));  // a body of 65536 bytes, the most a block may have
   Bytes firstEdited = first;
   firstEdited[2] = 0x20;  // the first part's header size is not checked
   firstEdited[8] = '2';
@@ -275,6 +275,9 @@ TEST_F(SettingsFile, DamagedBlocks) {
   uint32_t present = Crc32(cut.data() + 16, cut.size() - 16);
   for (int i = 0; i < 4; ++i) cut[12 + i] = static_cast<unsigned char>(present >> 8 * i);
   ExpectLoads(Concat(first, cut), nullptr, READ_EXTENSION_DAMAGED, &firstPart);
+  // A body of 65537 bytes, one past the most, its CRC right.
+  Bytes tooLong = BlockBytes(Concat(body, Bytes(65537 - 1352, 0x3C)), 2);
+  ExpectLoads(Concat(first, tooLong), nullptr, READ_EXTENSION_DAMAGED, &firstPart);
   // A longer header whose body then runs past the file.
   Bytes block = BlockBytes(body, 1, 100);
   block.resize(block.size() - 50);

@@ -88,8 +88,9 @@ TEST_F(PluginMenu, TheConfigValueOpensTheDialogWithoutTheMenu) {
     int32_t value;
     bool config;
   } cases[] = {
-      {0, false}, {kShowMenuConfig + 1, false}, {kShowMenuConfig - 0x100, false}, {0x03005A56, false},
-      {kShowMenuConfig, true},
+      // The value as hosts pass it, written out: a contract, not whatever the constant holds.
+      {0, false}, {0x5A560301, false}, {0x5A5602FF, false}, {0x5A560200, false}, {0x03005A56, false},
+      {0x5A560300, true},
   };
   HWND other = nullptr;
   ImportHook hook("user32.dll", "SetForegroundWindow", reinterpret_cast<void*>(&RecordSetForeground));

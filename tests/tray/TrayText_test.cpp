@@ -66,7 +66,7 @@ TEST(TrayText, NotesSayWhatHappenedAndWhatToDo) {
   // A path too long for the note loses its start, never the advice after it.
   const std::wstring deep = L"C:\\" + std::wstring(400, L'd') + L"\\zorvelix.cfg";
   std::wstring cut = SaveFailedNote(deep);
-  EXPECT_EQ(cut.size(), kNoteLimit);
+  EXPECT_EQ(cut.size(), 255u) << "the shell's 256 characters, its terminator among them";
   EXPECT_NE(cut.find(L"…d"), std::wstring::npos);
   EXPECT_EQ(cut.substr(cut.size() - 20), failed.substr(failed.size() - 20));
   EXPECT_NE(cut.find(L"d\\zorvelix.cfg\n"), std::wstring::npos);
