@@ -147,7 +147,7 @@ class HCJoystick : public HCDXInput {
   uint32_t motionPairs GUARDED_BY(lock);              // bit p: pair p is a cursor or a wheel this pass
   uint32_t stickMoving GUARDED_BY(lock);              // bit p: pair p was outside its dead zone last pass
   int32_t stickModes[kStickCount] GUARDED_BY(lock);   // each pair's mode on the last pass
-  MotionCarry stickCarry[kStickCount] GUARDED_BY(lock);
+  MotionCarry stickCarry[kStickCount] GUARDED_BY(lock) = {};  // what each pair has yet to move
   int64_t lastPassCounter GUARDED_BY(lock);           // performance counter at the last good pass; 0 none
   int64_t counterFrequency;                           // its ticks per second
   DIJOYSTATE latestState GUARDED_BY(lock);            // the last good reading, for LatestDeflection

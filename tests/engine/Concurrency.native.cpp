@@ -211,12 +211,14 @@ TEST(Concurrency, APassGoesOnWhileThereIsRoomForItAndARelease) {
   for (MappingEntry& entry : table.entries) entry.rapidInterval = 0;
   HCJoystick joystick;
   ASSERT_EQ(joystick.OpenController(GetModuleHandleW(nullptr), nullptr), 1);
-  const int kDown = (HCInputSender::kMaxSteps - kPassRoom) / 2;
+  const int kRoom = 2 * kInputCount + kStickSteps;  // two steps per entry, and the sticks' motion
+  static_assert(kPassRoom == kRoom, "a pass waits for the room it and a release can take");
+  const int kDown = (HCInputSender::kMaxSteps - kRoom) / 2;
   for (int button = 0; button < kDown; ++button) VjSetButton(pad, button, 1);
   DIJOYSTATE state;
   joystick.Sample(&table, &state);
   ASSERT_EQ(hooks.TakeSent().size(), size_t(kDown));
-  static_assert(HCInputSender::kMaxSteps - 2 * kDown == kPassRoom, "two passes leave room for one and a release");
+  static_assert(HCInputSender::kMaxSteps - 2 * kDown == kRoom, "two passes leave room for one and a release");
 
   auto reads = [&] {
     VjDeviceInfo info;

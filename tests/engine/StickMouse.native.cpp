@@ -54,6 +54,7 @@ class StickMouse : public JoystickTest {
         At({kEnd, 0}, 16);
         VjSetResult(pad, VJ_GET_STATE, 0);
         break;
+      case 5: ASSERT_EQ(joystick.OpenController(GetModuleHandleW(nullptr), nullptr), 1); break;
     }
   }
   static const int32_t kEnd = 1000;  // the main stick's full tilt
@@ -233,8 +234,9 @@ TEST_F(StickMouse, APassWithNoPairMovingTheMouseReadsNoCounter) {
 
 TEST_F(StickMouse, MotionEndsAtOnceAndStartsAfresh) {
   const char* const cases[] = {"a mode change", "a new table", "the dialog taking over",
-                                "everything let go (a stop)", "a failed read (an unplug)"};
-  for (int c = 0; c < 5; ++c) {
+                                "everything let go (a stop)", "a failed read (an unplug)",
+                                "the controller opened anew (a Start)"};
+  for (int c = 0; c < 6; ++c) {
     SCOPED_TRACE(cases[c]);
     table.sticks[0].mode = STICK_CURSOR;
     joystick.SetDispatchNormal();
