@@ -6,6 +6,8 @@
 // library go.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <windows.h>
 #include <mmsystem.h>
 
@@ -534,6 +536,46 @@ TEST_F(TrayAppTest, ConfigItemAndDoubleClickOpenTheDialogOnce) {
     PumpUntil([] { return false; }, GetDoubleClickTime() + 100);
     EXPECT_TRUE(none.Seen().empty());
   }
+}
+
+// After a command of the program's own menu the window the user was in gets the
+// foreground back, so that the key-ups of a pause reach it; not after a command that
+// opens a window of its own.
+std::vector<HWND> foregroundAsked;
+void* originalForeground = nullptr;
+BOOL WINAPI RecordForeground(HWND window) {
+  foregroundAsked.push_back(window);
+  return reinterpret_cast<decltype(&SetForegroundWindow)>(originalForeground)(window);
+}
+
+TEST_F(TrayAppTest, TheWindowTheUserWasInGetsTheForegroundBack) {
+  ImportHook hook("user32.dll", "SetForegroundWindow", reinterpret_cast<void*>(&RecordForeground));
+  originalForeground = hook.original();
+  HWND other = CreateWindowExW(0, L"STATIC", L"other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 100, 100, nullptr,
+                               nullptr, nullptr, nullptr);
+  ASSERT_NE(other, nullptr);
+  for (bool opensWindow : {false, true}) {
+    SCOPED_TRACE(opensWindow ? "コンフィグ" : "一時停止");
+    SetForegroundWindow(other);
+    ASSERT_EQ(GetForegroundWindow(), other);
+    foregroundAsked.clear();
+    DialogDriver driver;
+    driver.Then([&](HWND, const SeenDialog& seen) {
+      if (!seen.menu) return false;
+      if (opensWindow) SendKeys({VK_DOWN, -VK_DOWN, VK_RETURN, -VK_RETURN});  // コンフィグ
+      else SendKeys({VK_DOWN, -VK_DOWN, VK_DOWN, -VK_DOWN, VK_RETURN, -VK_RETURN});  // 一時停止
+      return true;
+    });
+    if (opensWindow)
+      driver.Then([&](HWND dialog, const SeenDialog& seen) { return seen.title == L"コンフィグ" && Press(dialog, IDCANCEL); });
+    SendMessageW(window, TrayApp::kIconMessage, 1, WM_RBUTTONUP);
+    EXPECT_TRUE(PumpUntil([&] { return driver.Done(); }));
+    EXPECT_EQ(driver.Unexpected(), 0);
+    EXPECT_EQ(std::count(foregroundAsked.begin(), foregroundAsked.end(), other), opensWindow ? 0 : 1);
+    EXPECT_EQ(app->Running(), opensWindow) << "paused by its item";
+    if (!opensWindow) app->Run(TrayApp::CMD_RESUME);
+  }
+  DestroyWindow(other);
 }
 
 // The unit's menu opens from a left click on the icon, once a double click can no longer
