@@ -525,6 +525,13 @@ TEST_F(StickDialog, TheLiveViewDrawsTheTravelTheDeadZoneAndTheDot) {
       DrawnView view(d, 0, 101);
       check(view, "dot at rest", restingDot, sizeof restingDot / sizeof *restingDot);
     }
+    VjSetAxis(pad, VJ_AXIS_Y, 0);  // full up
+    joystick.Sample(&table, &state);
+    {
+      DrawnView view(d, 0, 101);
+      const Pixel upDot[] = {{50, 4, black}, {50, 7, black}, {50, 8, white}, {50, 50, light}};
+      check(view, "dot at the top", upDot, 4);
+    }
     // An owner-drawn item that is none of the three views is left as it was (black).
     for (int item : {-1, kStickCount}) {
       DrawnView view(d, item, 101);
