@@ -270,6 +270,14 @@ TEST_F(HostProgram, ExitOptionEndsTheRunningInstanceWithAKeyHeld) {
   RecordProperty("exit_ms", static_cast<int>(ms));
 }
 
+// --exit that cannot end the instance within its wait (here one that holds its mutex and
+// never makes its window) says so with exit code 1 once the wait is out.
+TEST_F(HostProgram, AnExitThatCannotEndTheInstanceAnswersOne) {
+  HCHandle starting(CreateMutexW(nullptr, FALSE, InstanceMutexName(InstanceKey(dll)).c_str()));
+  ASSERT_TRUE(starting);
+  EXPECT_EQ(Launch({L"--exit", dll}).WaitExit(2 * kWaitMs), 1u);
+}
+
 // With no library named, the program hosts the zorvelix.dll beside itself, and --exit
 // with none named ends that one.
 TEST_F(HostProgram, NoLibraryNamedHostsTheOneBesideTheProgram) {
